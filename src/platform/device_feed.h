@@ -1,0 +1,34 @@
+#pragma once
+// What the hosts feed into the devices. Only the hosts (host_window.cpp, host_headless.cpp and the script
+// runner) include this; the game's modules never do. Main line only.
+#include <cstdint>
+
+#include "platform/keyboard_bios.h"
+
+// A mouse event as the host saw it: the buttons held (driver mask) and the position in driver units
+// (x 0..639, y 0..199, before clamping to the ranges). Queued; delivered to the registered handler by
+// pc_mouse_deliver_events, one event per call of the handler, in order.
+void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y);
+// Relative motion in host pixels (for a grabbed pointer), scaled by the mickey ratio and sensitivity.
+void pc_mouse_host_motion(int dx, int dy);
+// Whether a pointing device exists (the headless host and the window host both say yes).
+void pc_mouse_host_set_present(bool present);
+// Runs the handler for every queued event, unless a handler is already running (an event that arrives while a
+// hook waits is delivered after the handler returns). Called by pc_host_pump.
+void pc_mouse_deliver_events();
+// Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
+struct MouseWarp {
+    bool pending;
+    std::uint16_t x;
+    std::uint16_t y;
+};
+MouseWarp pc_mouse_take_warp();
+
+// A key press (or a host auto-repeat) made into a BIOS KeyCode, with the make code (scan code set 1) it came
+// from. With the BIOS keyboard handler in place the code goes into the type-ahead buffer; a full buffer drops
+// it and beeps. With another keyboard handler installed, the make byte reaches that handler instead.
+void pc_kbd_host_key(KeyCode code);
+// A key release: its break byte (make code | 80h) reaches an installed keyboard handler; the buffer ignores it.
+void pc_kbd_host_release(std::uint8_t make_code);
+// Resets the devices to their power-on state (buffer empty, no handlers, ranges reset). Hosts call it at start.
+void pc_devices_reset();

@@ -1,0 +1,334 @@
+#include "game/stages.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+std::int16_t current_stage = 0;
+std::int16_t solution_filled_count = 0;
+
+namespace {
+
+constexpr Board plain_board()
+{
+    Board board{};
+    board.fill(CELL_PLAIN);
+    return board;
+}
+
+constinit StageFile g_store{};
+constinit Board g_board = plain_board();
+constinit ClueTable g_row_clues{};
+constinit ClueTable g_column_clues{};
+
+constexpr int cell_index(int column, int row) { return column * GRID_SIZE + row; }
+
+// Walks one line of cells and writes its runs into the slots; a run that reaches the line's end counts too.
+// Returns the filled cells of the line.
+template <typename CellAt>
+int runs_of_line(CellAt cell_at, std::array<std::uint8_t, CLUE_SLOTS>& slots)
+{
+    slots = {};
+    int length = 0;
+    int slot = 0;
+    int filled = 0;
+    for (int i = 0; i < GRID_SIZE; ++i) {
+        if (cell_at(i) == CELL_FILLED) {
+            ++length;
+            ++filled;
+        } else if (length > 0) {
+            slots[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(length);
+            length = 0;
+        }
+    }
+    if (length > 0) {
+        slots[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(length);
+    }
+    return filled;
+}
+
+// Compares the runs of one board line with its clue slots, run by run: a run beyond the last clue meets a 0
+// slot and fails; missing runs are caught by the filled count. Returns the filled cells of the line.
+template <typename CellAt>
+int check_line(CellAt cell_at, const std::array<std::uint8_t, CLUE_SLOTS>& slots, bool& wrong)
+{
+    int length = 0;
+    std::size_t slot = 0;
+    int filled = 0;
+    for (int i = 0; i < GRID_SIZE; ++i) {
+        if (cell_at(i) == CELL_FILLED) {
+            ++length;
+            ++filled;
+        } else if (length > 0) {
+            wrong = wrong || slots[slot] != length;
+            length = 0;
+            ++slot;
+        }
+    }
+    if (length > 0 && slots[slot] != length) {
+        wrong = true;
+    }
+    return filled;
+}
+
+// Closes a POSIX descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int close()
+    {
+        const int result = fd_ >= 0 ? ::close(fd_) : 0;
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The old file's bytes beyond the store: the game never reads them, but they are the player's and stay.
+bool read_tail(int fd, std::vector<std::uint8_t>& tail)
+{
+    if (::lseek(fd, static_cast<off_t>(STAGE_FILE_BYTES), SEEK_SET) < 0) {
+        return false;
+    }
+    std::array<std::uint8_t, 4096> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        tail.insert(tail.end(), chunk.begin(), chunk.begin() + got);
+    }
+}
+
+bool refuse(const std::filesystem::path& path, const char* what)
+{
+    std::fprintf(stderr, "cannot save %s: %s: %s\n", path.c_str(), what, std::strerror(errno));
+    return false;
+}
+
+// Writes the store to a temporary file beside the target, flushes it to disk and renames it over the
+// target, so the file on disk is always either the old one or the new one as a whole.
+bool replace_file(const std::filesystem::path& given, bool create)
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(given, error);
+    if (!exists && !create) {
+        return false;
+    }
+    // Follow a link to the file it names, so the link stays and its target is replaced.
+    const std::filesystem::path path = exists ? std::filesystem::canonical(given, error) : given;
+    if (error) {
+        errno = error.value();
+        return refuse(given, "cannot resolve the path");
+    }
+
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(STAGE_FILE_BYTES);
+    for (const Stage& stage : g_store) {
+        bytes.insert(bytes.end(), stage.begin(), stage.end());
+    }
+    mode_t mode = 0666 & ~[] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }();
+    if (exists) {
+        const Descriptor old{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+        struct stat status {};
+        if (!old.ok() || ::fstat(old.get(), &status) != 0) {
+            return refuse(path, "cannot read the old file");
+        }
+        if (!S_ISREG(status.st_mode)) {
+            errno = EINVAL;
+            return refuse(path, "not a regular file");
+        }
+        mode = status.st_mode & 07777;
+        if (!read_tail(old.get(), bytes)) {
+            return refuse(path, "cannot read the old file");
+        }
+    }
+
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+    std::string temp = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    Descriptor out{::mkostemp(temp.data(), O_CLOEXEC)};
+    if (!out.ok()) {
+        return refuse(path, "cannot create a temporary file");
+    }
+    const char* failed = nullptr;
+    if (!write_all(out.get(), bytes)) {
+        failed = "cannot write";
+    } else if (::fchmod(out.get(), mode) != 0) {
+        failed = "cannot set the permissions";
+    } else if (::fsync(out.get()) != 0) {
+        failed = "cannot flush to disk";
+    } else if (out.close() != 0) {
+        failed = "cannot close";
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+        failed = "cannot replace the old file";
+    }
+    if (failed != nullptr) {
+        const int reason = errno;
+        ::unlink(temp.c_str());
+        errno = reason;
+        return refuse(path, failed);
+    }
+    // The rename itself lasts only once the directory is on disk; the file is complete either way.
+    const Descriptor dir{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.ok()) {
+        ::fsync(dir.get());
+    }
+    return true;
+}
+
+}  // namespace
+
+void game_stages_init()
+{
+    g_store = {};
+    g_board.fill(CELL_PLAIN);
+    g_row_clues = {};
+    g_column_clues = {};
+    solution_filled_count = 0;
+    current_stage = 0;
+}
+
+std::optional<std::size_t> game_load_stages_from(std::string_view name)
+{
+    DataFile file = DataFile::open(name, FileAccess::read);
+    if (!file.is_open()) {
+        return std::nullopt;
+    }
+    std::size_t total = 0;
+    for (Stage& stage : g_store) {
+        const std::size_t got = file.read(stage);
+        total += got;
+        if (got < stage.size()) {
+            break;
+        }
+    }
+    return total;
+}
+
+void game_load_stages() { game_load_stages_from(STAGE_FILE_NAME); }
+
+bool game_save_stages_to(const std::filesystem::path& path, bool create) { return replace_file(path, create); }
+
+void game_save_stages()
+{
+    // Saving never creates the file: without one, nothing is written, as the original does.
+    if (const auto path = pc_files_find(STAGE_FILE_NAME)) {
+        replace_file(*path, false);
+    }
+}
+
+int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows)
+{
+    int filled = 0;
+    for (int r = 0; r < GRID_SIZE; ++r) {
+        filled += runs_of_line([&](int c) { return cells[cell_index(c, r)]; }, rows[static_cast<std::size_t>(r)]);
+    }
+    for (int c = 0; c < GRID_SIZE; ++c) {
+        runs_of_line([&](int r) { return cells[cell_index(c, r)]; }, columns[static_cast<std::size_t>(c)]);
+    }
+    return filled;
+}
+
+void game_derive_clues()
+{
+    assert(current_stage >= 0 && current_stage < STAGE_COUNT);
+    solution_filled_count = static_cast<std::int16_t>(
+        game_clues_of(g_store[static_cast<std::size_t>(current_stage)], g_column_clues, g_row_clues));
+}
+
+void game_reset_board() { g_board.fill(CELL_PLAIN); }
+
+bool game_check_board()
+{
+    bool wrong = false;
+    int count = 0;
+    for (int r = 0; r < GRID_SIZE; ++r) {
+        count += check_line([&](int c) { return g_board[cell_index(c, r)]; },
+                            g_row_clues[static_cast<std::size_t>(r)], wrong);
+    }
+    for (int c = 0; c < GRID_SIZE; ++c) {
+        check_line([&](int r) { return g_board[cell_index(c, r)]; }, g_column_clues[static_cast<std::size_t>(c)],
+                   wrong);
+    }
+    return count == solution_filled_count && !wrong;
+}
+
+std::uint8_t game_board_cell(int column, int row) { return g_board[cell_index(column, row)]; }
+
+void game_set_board_cell(int column, int row, std::uint8_t value) { g_board[cell_index(column, row)] = value; }
+
+std::uint8_t game_stage_cell(int column, int row)
+{
+    return g_store[static_cast<std::size_t>(current_stage)][cell_index(column, row)];
+}
+
+void game_set_stage_cell(int column, int row, std::uint8_t value)
+{
+    g_store[static_cast<std::size_t>(current_stage)][cell_index(column, row)] = value;
+}
+
+void game_fill_stage(std::uint8_t value) { g_store[static_cast<std::size_t>(current_stage)].fill(value); }
+
+std::uint8_t game_row_clue(int row, int slot)
+{
+    return g_row_clues[static_cast<std::size_t>(row)][static_cast<std::size_t>(slot)];
+}
+
+std::uint8_t game_column_clue(int column, int slot)
+{
+    return g_column_clues[static_cast<std::size_t>(column)][static_cast<std::size_t>(slot)];
+}
+
+const Stage& game_stage(int stage) { return g_store[static_cast<std::size_t>(stage)]; }
+
+void game_set_stage(int stage, const Stage& cells) { g_store[static_cast<std::size_t>(stage)] = cells; }
+
+const ClueTable& game_row_clues() { return g_row_clues; }
+
+const ClueTable& game_column_clues() { return g_column_clues; }

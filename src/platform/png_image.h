@@ -1,0 +1,33 @@
+#pragma once
+// The project's PNG reader and writer, over libpng: indexed 8-bit images with their palette, and 24-bit RGB.
+// Any thread; no shared state. Errors throw PngError with a one-line message that names the file.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+struct PngError {
+    std::string message;  // "FILE: what is wrong", for stderr
+};
+
+// A picture read from a PNG file.
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    // Indexed PNGs (any bit depth) stay indexed: one byte per pixel, and the palette's 8-bit red, green and
+    // blue, three bytes per entry (at most 256 entries). Every other PNG becomes 8-bit RGB, three bytes per
+    // pixel, with alpha dropped and grey widened to RGB; its palette is empty.
+    bool indexed = false;
+    std::vector<std::uint8_t> pixels;   // rows from the top, each from the left
+    std::vector<std::uint8_t> palette;  // indexed only
+};
+
+PngImage pc_png_read(const std::filesystem::path& file);
+
+// Writes an 8-bit indexed PNG: width x height index bytes, and 1..256 palette entries of 8-bit red, green,
+// blue (3 bytes each).
+void pc_png_write_indexed(const std::filesystem::path& file, int width, int height,
+                          std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette);
+// Writes a 24-bit RGB PNG: width x height x 3 bytes.
+void pc_png_write_rgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb);

@@ -32,3 +32,7 @@ void pc_kbd_host_key(KeyCode code);
 void pc_kbd_host_release(std::uint8_t make_code);
 // Resets the devices to their power-on state (buffer empty, no handlers, ranges reset). Hosts call it at start.
 void pc_devices_reset();
+// The power-on state of one device each (pointer at 0, 0, present, queue empty; buffer empty, BIOS handler in
+// place, no beep due). pc_devices_reset calls them.
+void pc_mouse_device_reset();
+void pc_kbd_device_reset();

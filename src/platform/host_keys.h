@@ -19,3 +19,6 @@ struct HostKey {
 std::optional<HostKey> pc_key_from_name(std::string_view name);
 // A host key press: SDL_Scancode and SDL_Keymod values. Keys the PC keyboard lacks give nothing.
 std::optional<HostKey> pc_key_from_sdl(int sdl_scancode, std::uint16_t sdl_modifiers);
+// The make code of the key that gives `code` in some shift state (3Bh for Shift+F1's 5400h); the scan byte when
+// no key of the table gives it. The keyboard device sends it to a raw keyboard handler.
+std::uint8_t pc_key_make_code(KeyCode code);

@@ -1,0 +1,65 @@
+// The headless host: no window, no audio device, virtual time. A wait jumps to its deadline, a poll lets 1 ms
+// pass; the clock starts at midnight, so the same input always gives the same run.
+#include <memory>
+
+#include "platform/host_common.h"
+#include "platform/sound_side.h"
+
+namespace {
+
+constexpr std::uint64_t POLL_STEP_US = 1'000;
+constexpr std::uint64_t US_PER_SECOND = 1'000'000;
+constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
+
+class HeadlessHost final : public HostBackend {
+public:
+    HeadlessHost(const HostOptions& options, bool drive_sound) : drive_sound_(drive_sound)
+    {
+        if (drive_sound_) {
+            pc_sound_open(options, OPL_NATIVE_RATE_HZ, !options.mute);
+        }
+    }
+    ~HeadlessHost() override
+    {
+        if (drive_sound_) {
+            pc_sound_close();
+        }
+    }
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    std::uint64_t now_us() const override { return now_us_; }
+    std::uint32_t seconds_of_day() const override
+    {
+        return static_cast<std::uint32_t>(now_us_ / US_PER_SECOND % SECONDS_PER_DAY);
+    }
+    void poll_step() override { advance_to(now_us_ + POLL_STEP_US); }
+    bool take_events() override { return false; }
+    bool quit_requested() const override { return false; }
+    Presented present() override { return {false, HOST_NEVER}; }
+    bool sleeps_when_idle() const override { return false; }
+    std::uint64_t idle_slice_us() const override { return 0; }
+    void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }
+
+private:
+    void advance_to(std::uint64_t us)
+    {
+        if (us <= now_us_) {
+            return;
+        }
+        now_us_ = us;
+        if (drive_sound_) {
+            pc_sound_advance_to(now_us_);
+        }
+    }
+
+    bool drive_sound_;
+    std::uint64_t now_us_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options, bool drive_sound)
+{
+    return std::make_unique<HeadlessHost>(options, drive_sound);
+}

@@ -1,0 +1,114 @@
+#include "game/editor.h"
+
+#include "game/game_state.h"
+#include "game/help.h"
+#include "game/layout.h"
+#include "game/play.h"
+#include "game/stages.h"
+#include "gfx/screen.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+
+namespace {
+
+constexpr std::int16_t LEFT = 1;
+constexpr std::int16_t BOTH = 3;
+
+bool left_on(const ScreenRect& r) { return game_buttons == LEFT && mouse_in_rect(r.x1, r.y1, r.x2, r.y2) != 0; }
+
+void move_to_stage(int stage) {
+    current_stage = static_cast<std::int16_t>(stage);
+    game_draw_editor_view();
+}
+
+// Unlike play mode, a stage move here neither derives clues nor resets the board: the clue areas keep
+// showing the stage that play mode set up last. Up and Down move like Right and Left, and Home and End jump
+// to the first and the last stage, as they do in play mode.
+void act_on_key(KeyCode key) {
+    switch (key) {
+    case '1':
+        game_editor_fill(CELL_FILLED);
+        break;
+    case '2':
+        game_editor_fill(CELL_MARKED);
+        break;
+    case '3':
+        game_editor_fill(CELL_PLAIN);
+        break;
+    case KEY_F2:
+        game_save_stages();
+        break;
+    case KEY_RIGHT:
+    case KEY_UP:
+        if (current_stage < 99) move_to_stage(current_stage + 1);
+        break;
+    case KEY_LEFT:
+    case KEY_DOWN:
+        if (current_stage > 0) move_to_stage(current_stage - 1);
+        break;
+    case KEY_PGUP:
+        if (current_stage < 90) move_to_stage(current_stage + 10);
+        break;
+    case KEY_PGDN:
+        if (current_stage > 9) move_to_stage(current_stage - 10);
+        break;
+    case KEY_HOME:
+        move_to_stage(0);
+        break;
+    case KEY_END:
+        move_to_stage(STAGE_COUNT - 1);
+        break;
+    default:
+        // Esc and the key a do nothing here: only the check and the edit button leave the editor.
+        break;
+    }
+}
+
+}  // namespace
+
+void game_draw_editor_view() {
+    mouse_hide_cursor();
+    for (int c = 0; c < GRID_SIZE; ++c) {
+        for (int r = 0; r < GRID_SIZE; ++r) game_draw_cell(c, r, game_stage_cell(c, r));
+    }
+    gfx_fill_box(EDITOR_BAR_X, 0, 319, 199, 0);
+    gfx_fill_box(EDITOR_BAR_X, static_cast<std::int16_t>(198 - 2 * current_stage), 319, 199, STAGE_BAR_COLOUR);
+    mouse_show_cursor();
+}
+
+void game_edit_cell() {
+    if (game_pointer_x < BOARD_RECT.x1 || game_pointer_x > BOARD_RECT.x2 || game_pointer_y < BOARD_RECT.y1 ||
+        game_pointer_y > BOARD_RECT.y2) {
+        return;
+    }
+    const int c = (game_pointer_x - BOARD_X) / CELL_PITCH_X;
+    const int r = (game_pointer_y - BOARD_Y) / CELL_PITCH_Y;
+    const auto v = static_cast<std::uint8_t>(game_buttons - 1);
+    if (game_stage_cell(c, r) == v) return;
+    game_set_stage_cell(c, r, v);
+    mouse_hide_cursor();
+    game_draw_cell(c, r, v);
+    mouse_show_cursor();
+}
+
+void game_editor_fill(std::uint8_t value) {
+    game_fill_stage(value);
+    game_draw_editor_view();
+}
+
+void game_editor_loop() {
+    for (;;) {
+        game_buttons = static_cast<std::int16_t>(mouse_get_state(&game_pointer_x, &game_pointer_y));
+        // A left button held on the edit button longer than play mode's 200 ms wait ends the editor at once,
+        // and play mode enters it again: the two alternate while the button stays down, as in the original.
+        if (left_on(CHECK_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
+        if (left_on(EDIT_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
+        if (left_on(HELP_BUTTON_RECT)) game_show_help(2);
+        if (game_buttons >= LEFT && game_buttons <= BOTH) game_edit_cell();
+        const KeyCode key = kbd_poll();
+        if (key != 0) act_on_key(key);
+        if (game_buttons == LEAVE_EDITOR) break;
+    }
+    gfx_wait_ms(300);
+    game_setup_stage();
+}

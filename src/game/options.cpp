@@ -1,0 +1,87 @@
+#include "game/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool holds_game_data(const std::filesystem::path& dir) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (same_name(name, "zeplo.stg") || same_name(name, "zeplo.gpg")) return true;
+    }
+    return false;
+}
+
+std::string_view value_of(std::span<const std::string_view> args, std::size_t i) {
+    if (i + 1 >= args.size()) throw GameOptionError{std::string(args[i]) + " needs a value"};
+    return args[i + 1];
+}
+
+}  // namespace
+
+GameOptions game_parse_options(std::span<const std::string_view> args) {
+    GameOptions options;
+    for (std::size_t i = 0; i < args.size();) {
+        const std::string_view arg = args[i];
+        if (arg == "--help") {
+            options.help = true;
+            ++i;
+        } else if (arg == "--version") {
+            options.version = true;
+            ++i;
+        } else if (arg == "--data") {
+            options.host.data_dir = std::filesystem::path(value_of(args, i));
+            i += 2;
+        } else if (arg == "--seed") {
+            const std::string_view text = value_of(args, i);
+            unsigned value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc{} || end != text.data() + text.size() || value > 0xFFFF) {
+                throw GameOptionError{"--seed needs a number from 0 to 65535, not " + std::string(text)};
+            }
+            options.seed = static_cast<std::uint16_t>(value);
+            i += 2;
+        } else {
+            int used = 0;
+            try {
+                used = pc_parse_host_option(args.subspan(i), options.host);
+            } catch (const HostOptionError& error) {
+                throw GameOptionError{error.message};
+            }
+            if (used == 0) throw GameOptionError{"unknown option " + std::string(arg)};
+            i += static_cast<std::size_t>(used);
+        }
+    }
+    return options;
+}
+
+std::string game_options_help() {
+    std::string text =
+        "usage: zeplo [OPTION]...\n"
+        "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
+        "\n"
+        "  --data DIR      where zeplo.stg, zeplo.gpg and the songs are (default: the current directory\n"
+        "                  when it holds them, else the game's data directory)\n"
+        "  --seed N        start the random stages and songs from N (0..65535) instead of the clock\n"
+        "  --help          this text\n"
+        "  --version       the version\n";
+    text += pc_host_options_help();
+    return text;
+}
+
+std::filesystem::path game_default_data_dir(const std::filesystem::path& current, const std::filesystem::path& build,
+                                            const std::filesystem::path& installed) {
+    if (holds_game_data(current)) return current;
+    if (holds_game_data(build)) return build;
+    return installed;
+}

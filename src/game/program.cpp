@@ -1,0 +1,74 @@
+#include "game/program.h"
+
+#include <cstdio>
+
+#include "dialog/quit_dialog.h"
+#include "game/ending.h"
+#include "game/game_state.h"
+#include "game/play.h"
+#include "game/songs.h"
+#include "game/sprites.h"
+#include "game/stages.h"
+#include "game/title.h"
+#include "game/waits.h"
+#include "gfx/image_block.h"
+#include "gfx/picture.h"
+#include "gfx/screen.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "sound/mdi.h"
+
+void game_startup(std::uint16_t seed) {
+    gfx_init();
+    game_stages_init();
+    game_state_init();
+    dialog_init();
+
+    gfx_mode13_on();
+    gfx_alloc_pages(1);
+    mouse_init();
+    mdi_init();
+    mdi_play(STARTUP_SONG);
+    gfx_transparent = 0;
+    game_srand(seed);
+    game_show_title();
+    game_load_stages();
+    gfx_load_picture(PICTURE_FILE, TITLE_PICTURE);
+    game_wait_key_or_click();
+    gfx_wait_ms(200);
+    // The play screen always shows with the program palette, whatever palette the picture carries.
+    gfx_load_picture(PICTURE_FILE, PLAY_PICTURE);
+    gfx_apply_palette();
+    game_capture_sprites();
+}
+
+void game_shutdown() {
+    mdi_stop();
+    mdi_shutdown();
+    mouse_shutdown();
+    gfx_free_pages();
+    gfx_return_to_text();
+}
+
+int game_run(const GameOptions& options) {
+    try {
+        pc_host_start(options.host);
+    } catch (const HostScriptError& error) {
+        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
+        return 2;
+    }
+    int status = 0;
+    try {
+        game_startup(options.seed.value_or(static_cast<std::uint16_t>(pc_clock_seconds_of_day() & 0xFFFF)));
+        game_play_loop();
+    } catch (const HostQuit&) {
+        // The window was closed or the script has ended: shut down as after Esc.
+    } catch (const HostScriptError& error) {
+        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
+        status = 1;
+    }
+    game_shutdown();
+    pc_host_stop();
+    return status;
+}

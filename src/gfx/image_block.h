@@ -5,8 +5,10 @@
 //
 // Block layout, one run of bytes: width and height as 16-bit little-endian counts, then width x height pixels,
 // rows from the top, each from the left. A block with width 0 or height 0 is empty and draws nothing.
-// The unclipped get and the opaque put clip to the page: pixels off the page are neither read nor written
-// (a get leaves them 0 in the block). The clipped routines clip to the clip window as it lies on the page.
+// The game keeps the rectangles of the unclipped get and the opaque put on the page. Should one leave it
+// anyway, the get gives an empty block and the put draws only the pixels that land on the page; the clipped
+// routines clip to the part of the clip window that lies on the page. Nothing is read or written outside a
+// frame or a block.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -76,7 +78,7 @@ private:
 extern std::uint8_t gfx_transparent;
 
 // Copies the rectangle of the current page into a new heap block of (x2 - x1 + 1) x (y2 - y1 + 1) pixels.
-// Without memory for it, the result holds no block.
+// Without memory for it, the result holds no block; a rectangle off the page gives an empty block.
 ImageBlock gfx_get_block(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 // The same into the caller's buffer. A buffer too small for the block gets an empty block (width and height 0,
 // if it holds a header at all) and no pixels.

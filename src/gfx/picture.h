@@ -17,15 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/builtin_palette.h"
 #include "gfx/screen.h"
-
-inline constexpr std::size_t PALETTE_BYTES = 768;  // 256 entries of red, green, blue, 6-bit values 0..63
-
-// 256 colour-table entries from entry 0, three 6-bit intensities each.
-using Palette = std::array<std::uint8_t, PALETTE_BYTES>;
-
-// The built-in program palette.
-extern const Palette BUILTIN_PALETTE;
 
 extern Palette gfx_palette;              // the program palette; BUILTIN_PALETTE at start
 extern std::uint16_t gfx_palette_to_dac; // 1 (start): the loader sends a picture's palette to the DAC;
@@ -85,7 +78,7 @@ struct PictureSource {
     bool packed = true;              // run-length packed, or 64,000 raw bytes
 };
 // The run-length form of a frame: runs of 2..129 equal pixels as repeat runs, the rest as literal runs of up
-// to 128. Never longer than 64,500 bytes. The same frame always gives the same bytes.
+// to 128; the result always fits the record's 16-bit length. The same frame always gives the same bytes.
 std::vector<std::uint8_t> gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE> pixels);
 // A whole picture file: the header (reserved byte 0), then the records in order. Throws std::invalid_argument
 // for more than 64 pictures.

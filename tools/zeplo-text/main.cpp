@@ -1,0 +1,197 @@
+// zeplo-text: draws text with the game's fonts and text module, for looking at them.
+//   zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]
+//   zeplo-text screen LINES.txt OUT.png [--background N]
+//   zeplo-text sheet OUT.png
+// TEXT is UTF-8; it goes through the same Johab conversion as the game's own strings.
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/screen.h"
+#include "platform/host.h"
+#include "platform/png_image.h"
+#include "sheet.h"
+#include "text/johab.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]\n"
+    "       zeplo-text screen LINES.txt OUT.png [--background N]\n"
+    "       zeplo-text sheet OUT.png\n"
+    "LINES.txt: one text a line, \"X Y STYLE COLOUR TEXT\" (TEXT is the rest of the line); '#' starts a comment line.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+enum class Style { plain, shadow, gradient };
+
+struct TextLine {
+    int x = 8;
+    int y = 8;
+    Style style = Style::plain;
+    std::optional<int> colour;  // default: 15, or 64 for the gradient (the title's)
+    std::string text;           // UTF-8
+};
+
+int parse_number(std::string_view s, int low, int high, std::string_view what) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc{} || end != s.data() + s.size() || value < low || value > high) {
+        throw UsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." +
+                         std::to_string(high) + ", not \"" + std::string(s) + "\""};
+    }
+    return value;
+}
+
+Style parse_style(std::string_view s) {
+    if (s == "plain") return Style::plain;
+    if (s == "shadow") return Style::shadow;
+    if (s == "gradient") return Style::gradient;
+    throw UsageError{"the style is plain, shadow or gradient, not \"" + std::string(s) + "\""};
+}
+
+void draw_line(const TextLine& line) {
+    const std::optional<std::string> johab = johab_from_utf8(line.text);
+    if (!johab) {
+        throw UsageError{"the text holds a character that Johab cannot store: \"" + line.text + "\""};
+    }
+    const auto x = static_cast<std::int16_t>(line.x);
+    const auto y = static_cast<std::int16_t>(line.y);
+    switch (line.style) {
+    case Style::plain:
+        text_draw(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15)));
+        break;
+    case Style::shadow:
+        text_draw_shadowed(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15)), 1);
+        break;
+    case Style::gradient:
+        text_draw_gradient(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(64)));
+        break;
+    }
+}
+
+// A screen of texts: "X Y STYLE COLOUR TEXT" per line.
+std::vector<TextLine> read_lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        throw UsageError{file.string() + ": cannot read it"};
+    }
+    std::vector<TextLine> lines;
+    std::string row;
+    for (int number = 1; std::getline(in, row); ++number) {
+        if (row.empty() || row[0] == '#') {
+            continue;
+        }
+        const std::string where = file.string() + ":" + std::to_string(number) + ": ";
+        std::vector<std::string_view> fields;
+        std::string_view rest = row;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t space = rest.find(' ');
+            if (space == std::string_view::npos) {
+                throw UsageError{where + "expected X Y STYLE COLOUR TEXT"};
+            }
+            fields.push_back(rest.substr(0, space));
+            rest.remove_prefix(space + 1);
+        }
+        try {
+            lines.push_back({parse_number(fields[0], -32768, 32767, "X"), parse_number(fields[1], -32768, 32767, "Y"),
+                             parse_style(fields[2]), parse_number(fields[3], 0, 255, "the colour"), std::string(rest)});
+        } catch (const UsageError& error) {
+            throw UsageError{where + error.message};
+        }
+    }
+    return lines;
+}
+
+// Mode 13h with the program palette, the screen in the background colour, the texts, then the capture.
+void render(const std::vector<TextLine>& lines, int background, const std::filesystem::path& out) {
+    gfx_init();
+    text_init();
+    gfx_mode13_on();
+    gfx_clear(static_cast<std::uint16_t>(background));
+    for (const TextLine& line : lines) {
+        draw_line(line);
+    }
+    pc_capture_png(out);
+}
+
+int run(const std::vector<std::string_view>& args) {
+    if (args.size() < 2) {
+        throw UsageError{"missing arguments"};
+    }
+    const std::string_view command = args[0];
+    int background = 0;
+    if (command == "sheet") {
+        if (args.size() != 2) {
+            throw UsageError{"sheet takes only OUT.png"};
+        }
+        gfx_init();
+        text_init();
+        gfx_mode13_on();
+        draw_font_sheet(std::filesystem::path(args[1]));
+        return 0;
+    }
+    if (command != "render" && command != "screen") {
+        throw UsageError{"unknown command \"" + std::string(command) + "\""};
+    }
+    if (args.size() < 3) {
+        throw UsageError{std::string(command) + " needs its input and OUT.png"};
+    }
+    TextLine line;
+    line.text = std::string(args[1]);
+    for (std::size_t i = 3; i < args.size(); i += 2) {
+        const std::string_view option = args[i];
+        if (i + 1 >= args.size()) {
+            throw UsageError{std::string(option) + " needs a value"};
+        }
+        const std::string_view value = args[i + 1];
+        if (option == "--background") {
+            background = parse_number(value, 0, 255, "the background colour");
+        } else if (command == "render" && option == "--style") {
+            line.style = parse_style(value);
+        } else if (command == "render" && option == "--colour") {
+            line.colour = parse_number(value, 0, 255, "the colour");
+        } else if (command == "render" && option == "--at") {
+            const std::size_t comma = value.find(',');
+            if (comma == std::string_view::npos) {
+                throw UsageError{"--at takes X,Y"};
+            }
+            line.x = parse_number(value.substr(0, comma), -32768, 32767, "X");
+            line.y = parse_number(value.substr(comma + 1), -32768, 32767, "Y");
+        } else {
+            throw UsageError{"unknown option \"" + std::string(option) + "\""};
+        }
+    }
+    const std::filesystem::path out(args[2]);
+    render(command == "render" ? std::vector<TextLine>{line} : read_lines(std::filesystem::path(args[1])),
+           background, out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    try {
+        return run(args);
+    } catch (const UsageError& error) {
+        std::cerr << "zeplo-text: " << error.message << "\n" << USAGE;
+        return 2;
+    } catch (const PngError& error) {
+        std::cerr << "zeplo-text: " << error.message << "\n";
+        return 1;
+    } catch (const std::runtime_error& error) {
+        std::cerr << "zeplo-text: " << error.what() << "\n";
+        return 1;
+    }
+}

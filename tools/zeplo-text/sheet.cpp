@@ -1,0 +1,118 @@
+#include "sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/picture.h"
+#include "gfx/screen.h"
+#include "platform/png_image.h"
+#include "text/font.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int SHEET_WIDTH = 640;
+constexpr int MARGIN = 8;
+constexpr int PITCH_16 = 20;  // a jamo cell and four pixels of air
+constexpr int PITCH_8 = 12;
+constexpr std::uint8_t PAPER = 0;
+constexpr std::uint8_t CELL = 8;    // dark grey: shows each glyph's 16-pixel cell
+constexpr std::uint8_t INK = 15;
+constexpr std::uint8_t TITLE = 14;
+constexpr std::uint8_t NUMBER = 7;
+
+// A canvas wider and taller than the screen, filled piece by piece: each piece is drawn at the top left of
+// page 0 by the text module and copied across.
+class Sheet {
+public:
+    // Draws `w` x `h` pixels (at most a page) with `draw`, which paints at (0, 0) of the current page.
+    void stamp(int x, int y, int w, int h, const std::function<void()>& draw) {
+        gfx_fill_box(0, 0, static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1), PAPER);
+        draw();
+        grow(y + h);
+        const ScreenPage page = gfx_page_address(0);
+        for (int row = 0; row < h; ++row) {
+            std::copy_n(page.begin() + row * SCREEN_WIDTH, w,
+                        pixels_.begin() + (y + row) * SHEET_WIDTH + x);
+        }
+    }
+    void text(int x, int y, const std::string& s, std::uint8_t colour) {
+        stamp(x, y, static_cast<int>(s.size()) * 8, 16, [&] { text_draw(0, 0, s.c_str(), colour); });
+    }
+    void glyph16(int x, int y, const Glyph16& glyph) {
+        stamp(x, y, 16, 16, [&] {
+            gfx_fill_box(0, 0, 15, 15, CELL);
+            text_blit_16x16(0, 0, glyph, INK);
+        });
+    }
+    void glyph8(int x, int y, const Glyph8& glyph) {
+        stamp(x, y, 8, 16, [&] {
+            gfx_fill_box(0, 0, 7, 15, CELL);
+            text_blit_8x16(0, 0, glyph, INK);
+        });
+    }
+    // Makes the sheet at least `rows` tall.
+    void grow(int rows) {
+        if (rows > height()) {
+            pixels_.resize(static_cast<std::size_t>(rows) * SHEET_WIDTH, PAPER);
+        }
+    }
+    int height() const { return static_cast<int>(pixels_.size()) / SHEET_WIDTH; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+};
+
+std::string two_digits(std::size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// One set of jamo: a title, then the glyphs in a row with their index below each.
+template <std::size_t N>
+int jamo_row(Sheet& sheet, int y, const std::string& title, const std::array<Glyph16, N>& glyphs) {
+    sheet.text(MARGIN, y, title, TITLE);
+    y += 18;
+    for (std::size_t i = 0; i < N; ++i) {
+        const int x = MARGIN + static_cast<int>(i) * PITCH_16;
+        sheet.glyph16(x, y, glyphs[i]);
+        sheet.text(x, y + 17, two_digits(i), NUMBER);
+    }
+    return y + 17 + 16 + 6;
+}
+
+}  // namespace
+
+void draw_font_sheet(const std::filesystem::path& file) {
+    Sheet sheet;
+    int y = MARGIN;
+    sheet.text(MARGIN, y, "Initials in Johab order, 00 = g .. 18 = h", INK);
+    y += 24;
+    for (std::size_t set = 0; set < FONT_INITIAL.size(); ++set) {
+        y = jamo_row(sheet, y, "FONT_INITIAL set " + std::to_string(set), FONT_INITIAL[set]);
+    }
+    sheet.text(MARGIN, y, "Vowels in Johab order, 00 = a .. 20 = i", INK);
+    y += 24;
+    for (std::size_t set = 0; set < FONT_MEDIAL.size(); ++set) {
+        y = jamo_row(sheet, y, "FONT_MEDIAL set " + std::to_string(set), FONT_MEDIAL[set]);
+    }
+    y = jamo_row(sheet, y, "FONT_FINAL: finals 2..29 (slot 16 blank)", FONT_FINAL);
+    sheet.text(MARGIN, y, "FONT_ASCII 21h..7Fh", TITLE);
+    y += 18;
+    for (int code = 0x20; code < 0x80; code += 16) {
+        const std::string label = std::string(1, "0123456789ABCDEF"[code >> 4]) + "0";
+        sheet.text(MARGIN, y, label, NUMBER);
+        for (int c = std::max(code, 0x21); c < code + 16; ++c) {
+            sheet.glyph8(MARGIN + 24 + (c - code) * PITCH_8, y, FONT_ASCII[static_cast<std::size_t>(c - 0x21)]);
+        }
+        y += 20;
+    }
+    std::array<std::uint8_t, PALETTE_BYTES> rgb{};
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<std::uint8_t>(gfx_palette[i] << 2 | gfx_palette[i] >> 4);
+    }
+    sheet.grow(y + MARGIN - 4);
+    pc_png_write_indexed(file, SHEET_WIDTH, sheet.height(), sheet.pixels(), rgb);
+}

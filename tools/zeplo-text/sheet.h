@@ -1,0 +1,7 @@
+#pragma once
+// The contact sheet of the built-in fonts: every glyph of every set on its cell, labelled.
+#include <filesystem>
+
+// Draws the sheet with the text module and writes it as an indexed PNG in the program palette. Needs mode 13h
+// with the program palette on (it uses the visible page as its drawing board). Throws PngError.
+void draw_font_sheet(const std::filesystem::path& file);

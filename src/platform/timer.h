@@ -9,7 +9,8 @@
 inline constexpr std::uint32_t PIT_CLOCK_HZ = 1'193'182;
 
 // Program channel 0 (mode 3, binary): an interrupt every divisor input clocks; 0 stands for 65,536, the standard
-// rate of about 18.2 Hz. Takes effect from the next interrupt. Either context.
+// rate of about 18.2 Hz. Restarts the count, as the control word does: the next interrupt comes one full period
+// after the call (inside a handler: after the interrupt being handled). Either context.
 void pc_timer_set_divisor(std::uint16_t divisor);
 std::uint16_t pc_timer_divisor();
 

@@ -1,0 +1,309 @@
+// The MIDI converter: voices for chords and their stealing, timbres, percussion, tempo, bends, volumes, errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "convert.h"
+#include "convert_bank.h"
+#include "midi_builder.h"
+#include "song_check.h"
+
+namespace {
+
+ConvertResult convert_ok(const std::vector<std::uint8_t>& midi) {
+    ConvertResult r = convert_midi(midi);
+    EXPECT_EQ(r.error, "");
+    expect_playable(r.mdi);
+    return r;
+}
+
+// The key the chip is given for a key of a melodic program: the bank's offset, and the octave its tuning needs.
+int played_key(int program, int key) { return key + bank_program(program).note_offset + 12; }
+
+TEST(ConvertVoices, ChordOnOneChannelGetsAVoicePerNote) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(0, {0x90, 64, 100}).at(0, {0x90, 67, 100});
+    t.at(480, {0x80, 60, 0}).at(0, {0x80, 64, 0}).at(0, {0x80, 67, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(480, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    const auto off = messages(song, 0x8);
+    ASSERT_EQ(on.size(), 3u);
+    // Velocity 100 at the default channel volume of 100: 100 x 100 / 127.
+    EXPECT_EQ(on[0], (SongNote{1, 0, played_key(0, 60), 79}));
+    EXPECT_EQ(on[1], (SongNote{1, 1, played_key(0, 64), 79}));
+    EXPECT_EQ(on[2], (SongNote{1, 2, played_key(0, 67), 79}));
+    ASSERT_EQ(off.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(off[i].voice, i);
+        EXPECT_EQ(off[i].tick, 241u);  // division 480 becomes 240
+    }
+    EXPECT_EQ(r.stolen, 0);
+}
+
+TEST(ConvertVoices, TenNotesStealTheOldest) {
+    MidiTrack t;
+    for (int k = 0; k < 10; ++k) t.at(k == 0 ? 0 : 10, {0x90, static_cast<std::uint8_t>(50 + k), 90});
+    t.at(100, {0xB0, 123, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    ASSERT_EQ(on.size(), 10u);
+    std::set<int> voices;
+    for (int k = 0; k < 9; ++k) voices.insert(on[k].voice);
+    EXPECT_EQ(voices.size(), 9u);
+    EXPECT_EQ(on[9].voice, on[0].voice);
+    const auto off = messages(song, 0x8);
+    ASSERT_FALSE(off.empty());
+    EXPECT_EQ(off[0], (SongNote{on[9].tick, on[0].voice, on[0].key, 0})) << "the stolen note is keyed off first";
+    EXPECT_EQ(r.stolen, 1);
+}
+
+TEST(ConvertVoices, FreedVoicesWithTheInstrumentComeFirstAndRestruckKeysKeepTheirVoice) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(0, {0x90, 62, 100}).at(10, {0x80, 60, 0}).at(10, {0x80, 62, 0});
+    t.at(10, {0x90, 64, 100}).at(10, {0x90, 64, 100}).at(10, {0x80, 64, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    ASSERT_EQ(on.size(), 4u);
+    EXPECT_EQ(on[2].voice, 0) << "the piano's least recently freed voice, not a fresh one";
+    EXPECT_EQ(on[3].voice, 0) << "the same key struck again on its channel";
+    const auto adlib = adlib_events(song);
+    EXPECT_EQ(std::count_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; }), 2);
+    EXPECT_EQ(r.stolen, 0);
+}
+
+TEST(ConvertVoices, SustainPedalHoldsNotesUntilReleased) {
+    MidiTrack t;
+    t.at(0, {0xB0, 64, 127}).at(0, {0x90, 60, 100}).at(10, {0x80, 60, 0}).at(30, {0xB0, 64, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const auto off = messages(read_song(r.mdi), 0x8);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].tick, 41u);
+}
+
+TEST(ConvertTimbres, AVoiceGetsATimbreEventWhenItTakesAnotherInstrument) {
+    MidiTrack t;
+    t.at(0, {0xC0, 40}).at(0, {0xC1, 73});
+    t.at(0, {0x90, 60, 100}).at(0, {0x91, 72, 100}).at(60, {0x80, 60, 0}).at(0, {0x81, 72, 0});
+    t.at(60, {0x90, 62, 100}).at(60, {0x80, 62, 0});                   // violin again: its voice, no new timbre
+    t.at(0, {0xC0, 0}).at(60, {0x90, 64, 100}).at(60, {0x80, 64, 0});  // piano: a timbre event first
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    std::vector<AdlibEvent> timbres;
+    for (const AdlibEvent& a : adlib_events(song)) {
+        if (a.code == 1) timbres.push_back(a);
+    }
+    ASSERT_EQ(on.size(), 4u);
+    ASSERT_EQ(timbres.size(), 3u);
+    auto expect_timbre = [](const AdlibEvent& a, int voice, int program, std::uint32_t tick) {
+        ASSERT_EQ(a.data.size(), 29u);
+        EXPECT_EQ(a.data[0], voice);
+        EXPECT_EQ(a.tick, tick);
+        const auto& want = bank_program(program).timbre;
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), a.data.begin() + 1)) << "program " << program;
+    };
+    expect_timbre(timbres[0], on[0].voice, 40, 1);
+    expect_timbre(timbres[1], on[1].voice, 73, 1);
+    EXPECT_EQ(on[2].voice, on[0].voice);
+    EXPECT_EQ(on[2].key, played_key(40, 62));
+    expect_timbre(timbres[2], on[3].voice, 0, on[3].tick);
+    EXPECT_EQ(on[3].key, played_key(0, 64));
+}
+
+TEST(ConvertPercussion, KeysGoToTheNearestRhythmVoiceWithTheirOwnTimbre) {
+    struct Case {
+        std::uint8_t key;
+        int voice;
+    };
+    const Case cases[] = {{36, 6}, {35, 6}, {38, 7}, {39, 7}, {45, 8}, {50, 8}, {49, 9}, {51, 9}, {42, 10}, {46, 10}};
+    for (const Case& c : cases) {
+        MidiTrack t;
+        t.at(0, {0x99, c.key, 100}).at(30, {0x89, c.key, 0}).end();
+        const ConvertResult r = convert_ok(midi_file(120, {t}));
+        EXPECT_TRUE(r.percussive);
+        const SmfSong song = read_song(r.mdi);
+        const auto adlib = adlib_events(song);
+        EXPECT_EQ(adlib[0].data, std::vector<std::uint8_t>{1}) << "rhythm mode first";
+        const auto on = messages(song, 0x9);
+        ASSERT_EQ(on.size(), 1u);
+        EXPECT_EQ(on[0].voice, c.voice) << "key " << int{c.key};
+        const BankInstrument& drum = bank_drum(c.key);
+        EXPECT_EQ(on[0].key, drum.fixed_note + 12);
+        const auto timbre = std::find_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; });
+        ASSERT_NE(timbre, adlib.end());
+        ASSERT_EQ(timbre->data.size(), 29u);
+        EXPECT_EQ(timbre->data[0], c.voice);
+        // The bass drum has both operators; a single-slot drum gets the carrier, which is what is heard.
+        const int from = c.voice == 6 ? 0 : 13;
+        EXPECT_TRUE(std::equal(drum.timbre.begin() + from, drum.timbre.begin() + from + 13, timbre->data.begin() + 1));
+        EXPECT_EQ(timbre->data[27], c.voice == 6 ? drum.timbre[26] : drum.timbre[27]);
+    }
+}
+
+TEST(ConvertPercussion, DrumsLeaveSixMelodicVoicesAndStrikeAgain) {
+    MidiTrack t;
+    t.at(0, {0x99, 42, 100}).at(10, {0x99, 42, 100});  // struck again without a note off
+    for (int k = 0; k < 7; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(60 + k), 100});
+    t.at(50, {0xB0, 123, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const auto on = messages(read_song(r.mdi), 0x9);
+    ASSERT_EQ(on.size(), 9u);
+    for (int k = 2; k < 9; ++k) EXPECT_LT(on[k].voice, 6);
+    EXPECT_EQ(r.stolen, 1);
+}
+
+TEST(ConvertTempo, TempoMapIsKeptInTheNewDivision) {
+    MidiTrack t;
+    t.at(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0});  // 600,000 us
+    t.at(0, {0x90, 60, 100}).at(960, {0x80, 60, 0});
+    t.at(0, {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80});  // 400,000 us
+    t.at(0, {0x90, 62, 100}).at(480, {0x80, 62, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(480, {t}));
+    const SmfSong song = read_song(r.mdi);
+    EXPECT_EQ(song.division, 240);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;
+    for (const SmfEvent& e : song.tracks[0].events) {
+        if (e.status == 0xFF && e.data1 == 0x51) tempos.push_back({e.tick, e.meta[0] << 16 | e.meta[1] << 8 | e.meta[2]});
+    }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {{0, 600000}, {481, 400000}};
+    EXPECT_EQ(tempos, want);
+    EXPECT_EQ(song.tracks[0].end_tick, 721u);
+}
+
+TEST(ConvertTempo, SlowTempoGetsADivisionThatTheTimerCanCount) {
+    MidiTrack t;
+    t.at(0, {0xFF, 0x51, 0x03, 0x2D, 0xC6, 0xC0});  // 3,000,000 us: a quarter note of three seconds
+    t.at(0, {0x90, 60, 100}).at(24, {0x80, 60, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(24, {t}));
+    const SmfSong song = read_song(r.mdi);
+    EXPECT_LE((3000000 / 1000) * 1194 / song.division, 65535);
+    const auto off = messages(song, 0x8);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0].tick, song.division + 1u) << "the note still lasts a quarter";
+}
+
+TEST(ConvertTempo, LongPausesAreSplitForTheSixteenBitCount) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(200000, {0x80, 60, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(240, {t}));
+    const SmfSong song = read_song(r.mdi);
+    std::uint32_t last = 0;
+    for (const SmfEvent& e : song.tracks[0].events) {
+        EXPECT_LE(e.tick - last, 65535u);
+        last = e.tick;
+    }
+    EXPECT_EQ(messages(song, 0x8).at(0).tick, 200001u);
+}
+
+TEST(ConvertBends, BendsFollowTheirChannelInTheSongsBendRange) {
+    MidiTrack t;
+    t.at(0, {0xB0, 101, 0}).at(0, {0xB0, 100, 0}).at(0, {0xB0, 6, 12});  // channel 0: 12 semitones
+    t.at(0, {0x90, 60, 100}).at(0, {0x91, 67, 100});
+    t.at(10, {0xE0, 0x00, 0x60}).at(0, {0xE1, 0x00, 0x60});  // 12288 on both
+    t.at(10, {0x80, 60, 0}).at(0, {0x81, 67, 0}).at(10, {0x91, 62, 100}).at(10, {0x81, 62, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto adlib = adlib_events(song);
+    const auto range = std::find_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 3; });
+    ASSERT_NE(range, adlib.end());
+    EXPECT_EQ(range->tick, 0u);
+    EXPECT_EQ(range->data, std::vector<std::uint8_t>{12});
+    const auto on = messages(song, 0x9);
+    std::vector<std::pair<int, int>> bends;
+    for (const SongNote& b : messages(song, 0xE)) {
+        if (b.tick == 11) bends.push_back({b.voice, b.velocity * 128 + b.key});
+    }
+    // Channel 1 bends over the default 2 semitones: a sixth of the way in the song's range of 12.
+    const int channel_1_bend = 8192 + 4096 * 2 / 12;
+    const std::vector<std::pair<int, int>> want = {{on[0].voice, 12288}, {on[1].voice, channel_1_bend}};
+    EXPECT_EQ(bends, want);
+    // Channel 1's next note takes voice 0, which still has channel 0's bend: the note brings its own.
+    ASSERT_EQ(on.size(), 3u);
+    EXPECT_EQ(on[2].voice, 0);
+    const auto bent = messages(song, 0xE);
+    EXPECT_TRUE(std::any_of(bent.begin(), bent.end(), [&](const SongNote& b) {
+        return b.voice == 0 && b.tick == on[2].tick && b.velocity * 128 + b.key == channel_1_bend;
+    }));
+}
+
+TEST(ConvertVolumes, VelocityIsFoldedWithVolumeAndExpression) {
+    MidiTrack t;
+    t.at(0, {0xB0, 7, 64}).at(0, {0x90, 60, 127});
+    t.at(10, {0xB0, 11, 64});  // expression halves the sounding note: sent as pressure
+    t.at(10, {0x80, 60, 0}).at(0, {0xB0, 7, 0}).at(0, {0x90, 60, 1}).at(10, {0x80, 60, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(on[0].velocity, 64);
+    EXPECT_EQ(on[1].velocity, 1) << "a silent channel still gives a note on, never velocity 0";
+    const auto pressure = messages(song, 0xD);
+    ASSERT_EQ(pressure.size(), 1u);
+    EXPECT_EQ(pressure[0].tick, 11u);
+    EXPECT_EQ(pressure[0].key, 32);
+}
+
+TEST(ConvertInput, RunningStatusAndTracksMergeByTime) {
+    MidiTrack conductor;
+    conductor.at(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}).end(200);
+    MidiTrack a, b;
+    a.at(0, {0x90, 60, 100}).at(0, {64, 100}).at(0, {67, 100});  // running status
+    a.at(0, {0xFF, 0x01, 0x01, 'x'}).at(40, {0x80, 60, 0}).at(0, {64, 0}).at(0, {67, 0}).end();
+    b.at(20, {0x91, 48, 80}).at(10, {48, 0});  // note off as note on with velocity 0, running
+    b.at(0, {0x91, 50, 80}).at(0, {0xE1, 0x00, 0x50}).at(0, {0x00, 0x58}).at(5, {0x81, 50, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {conductor, a, b}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    ASSERT_EQ(on.size(), 5u);
+    EXPECT_EQ(on[2].key, played_key(0, 67));
+    EXPECT_EQ(on[3], (SongNote{21, 3, played_key(0, 48), 63}));
+    const auto off = messages(song, 0x8);
+    ASSERT_EQ(off.size(), 5u);
+    EXPECT_EQ(off[0], (SongNote{31, 3, played_key(0, 48), 0}));
+    EXPECT_EQ(song.tracks[0].end_tick, 201u) << "the song ends where its longest track ends";
+    // The writer uses running status too: two bends of the voice share one status byte.
+    const std::uint8_t bend = static_cast<std::uint8_t>(0xE0 | on[4].voice);
+    const std::vector<std::uint8_t> bends = {bend, 0x00, 0x50, 0x00, 0x00, 0x58};
+    EXPECT_NE(std::search(r.mdi.begin(), r.mdi.end(), bends.begin(), bends.end()), r.mdi.end());
+}
+
+TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
+    MidiTrack note;
+    note.at(0, {0x90, 60, 100}).at(10, {0x80, 60, 0}).end();
+    std::vector<std::uint8_t> smpte = midi_file(120, {note});
+    smpte[12] = 0xE7;  // -25 frames a second
+    smpte[13] = 40;
+    std::vector<std::uint8_t> truncated = midi_file(120, {note});
+    truncated.resize(truncated.size() - 4);
+    MidiTrack huge;
+    for (int i = 0; i < 12000; ++i) huge.at(1, {0x90, 60, 100}).at(1, {0x80, 60, 0});
+    huge.end();
+    MidiTrack no_status;
+    no_status.at(0, {60, 100}).end();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not MIDI", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}, "not a Standard MIDI File"},
+        {"empty", {}, "not a Standard MIDI File"},
+        {"SMPTE", smpte, "SMPTE"},
+        {"truncated", truncated, "past the end"},
+        {"format 2", midi_file(120, {note}, 2), "format 2"},
+        {"data byte first", midi_file(120, {no_status}), "without a status byte"},
+        {"too big", midi_file(120, {huge}), "64000"},
+    };
+    for (const Case& c : cases) {
+        const ConvertResult r = convert_midi(c.bytes);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+        EXPECT_TRUE(r.mdi.empty()) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Real MIDI files that no one here wrote (Debian's openttd-openmsx music set) convert into playable songs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "convert.h"
+#include "song_check.h"
+
+namespace {
+
+const std::filesystem::path OPENMSX = "/usr/share/games/openttd/baseset/openmsx";
+
+std::vector<std::filesystem::path> real_midi_files() {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(OPENMSX)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(OPENMSX)) {
+        if (entry.path().extension() == ".mid") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ConvertRealFiles, OpenMsxSongsConvert) {
+    const auto files = real_midi_files();
+    if (files.empty()) GTEST_SKIP() << "package openttd-openmsx is not installed";
+    int converted = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const ConvertResult r = convert_midi(read_bytes(path));
+        if (!r.error.empty()) {
+            // A few of them hold more notes than a song of the player's size can.
+            EXPECT_NE(r.error.find("more than the player's 64000"), std::string::npos) << r.error;
+            continue;
+        }
+        ++converted;
+        EXPECT_GT(r.notes, 100);
+        expect_playable(r.mdi);
+    }
+    EXPECT_GE(converted, 3);
+}
+
+}  // namespace

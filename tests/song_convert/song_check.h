@@ -1,0 +1,76 @@
+#pragma once
+// Reading a converted song back for the tests: its events, its notes and the AdLib events, and the rules every
+// converted song keeps (one track, voices in range, every note released, nothing before the set-up).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "smf_reader.h"
+
+struct SongNote {
+    std::uint32_t tick;
+    int voice, key, velocity;
+    bool operator==(const SongNote&) const = default;
+};
+
+struct AdlibEvent {
+    std::uint32_t tick;
+    int code;
+    std::vector<std::uint8_t> data;
+};
+
+inline SmfSong read_song(std::span<const std::uint8_t> mdi) {
+    SmfReadResult r = smf_read(mdi);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.song.format, 0);
+    EXPECT_EQ(r.song.tracks.size(), 1u);
+    if (r.song.tracks.empty()) r.song.tracks.emplace_back();
+    return r.song;
+}
+
+// Channel messages of one type (8, 9, D, E) as notes: tick, voice, first and second data byte.
+inline std::vector<SongNote> messages(const SmfSong& song, int type) {
+    std::vector<SongNote> out;
+    for (const SmfEvent& e : song.tracks[0].events) {
+        if ((e.status >> 4) == type) out.push_back({e.tick, e.status & 0x0F, e.data1, e.data2});
+    }
+    return out;
+}
+
+inline std::vector<AdlibEvent> adlib_events(const SmfSong& song) {
+    std::vector<AdlibEvent> out;
+    for (const SmfEvent& e : song.tracks[0].events) {
+        if (e.status == 0xFF && e.data1 == 0x7F && e.meta.size() >= 5 && e.meta[0] == 0 && e.meta[1] == 0 &&
+            e.meta[2] == 0x3F) {
+            out.push_back({e.tick, e.meta[3] << 8 | e.meta[4], {e.meta.begin() + 5, e.meta.end()}});
+        }
+    }
+    return out;
+}
+
+// What holds for every converted song, whatever went in.
+inline void expect_playable(std::span<const std::uint8_t> mdi) {
+    ASSERT_LE(mdi.size(), 64000u);
+    const SmfSong song = read_song(mdi);
+    const auto adlib = adlib_events(song);
+    ASSERT_GE(adlib.size(), 2u);
+    EXPECT_EQ(adlib[0].code, 2);
+    EXPECT_EQ(adlib[0].tick, 0u);
+    const bool percussive = adlib[0].data.at(0) != 0;
+    std::vector<int> keyed(11, 0);
+    for (const SmfEvent& e : song.tracks[0].events) {
+        const int type = e.status >> 4, voice = e.status & 0x0F;
+        if (e.status >= 0xF0) continue;
+        EXPECT_LT(voice, percussive ? 11 : 9);
+        EXPECT_GE(e.tick, 1u) << "music starts one tick after the set-up";
+        if (type == 0x9) {
+            EXPECT_GT(e.data2, 0) << "a note on with velocity 0 would be a note off";
+            EXPECT_EQ(keyed[voice], 0) << "voice " << voice << " keyed on again without a note off at " << e.tick;
+            keyed[voice] = 1;
+        }
+        if (type == 0x8) keyed[voice] = 0;
+    }
+    for (int v = 0; v < 11; ++v) EXPECT_EQ(keyed[v], 0) << "voice " << v << " still sounds at the end";
+}

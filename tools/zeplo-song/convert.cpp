@@ -1,0 +1,433 @@
+#include "convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "convert_bank.h"
+#include "convert_mdi.h"
+#include "smf_reader.h"
+
+namespace {
+
+constexpr int CHANNELS = 16;
+constexpr int PERCUSSION_CHANNEL = 9;  // General MIDI's channel 10
+constexpr int VOICES = 11;
+constexpr int MELODIC_VOICES = 9;
+constexpr int MELODIC_VOICES_WITH_DRUMS = 6;
+constexpr std::uint32_t DEFAULT_TEMPO = 500000;  // microseconds per quarter note, MIDI's 120 beats a minute
+constexpr int DEFAULT_BEND_RANGE = 2;            // semitones, General MIDI's
+constexpr std::uint32_t MAX_DIVISION = 240;      // finer ticks only make the timer interrupt more often
+// The bank was tuned for a driver whose notes sound an octave above this one's.
+constexpr int BANK_OCTAVE = 12;
+
+// The rhythm voices of the driver's percussive mode.
+constexpr std::uint8_t BD = 6, SD = 7, TT = 8, CY = 9, HH = 10;
+
+// The rhythm voice nearest in sound to each percussion key 35..81.
+constexpr std::array<std::uint8_t, BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_KEY + 1> DRUM_VOICE = {
+    BD, BD,                      // 35 acoustic bass drum, 36 bass drum
+    SD, SD, SD, SD,              // 37 side stick, 38 snare, 39 hand clap, 40 electric snare
+    TT, HH, TT, HH, TT, HH,      // 41 low floor tom, 42 closed hi-hat, 43 high floor tom, 44 pedal hi-hat,
+                                 // 45 low tom, 46 open hi-hat
+    TT, TT, CY, TT, CY, CY,      // 47 low-mid tom, 48 high-mid tom, 49 crash, 50 high tom, 51 ride, 52 chinese
+    CY, HH, CY, TT, CY, SD, CY,  // 53 ride bell, 54 tambourine, 55 splash, 56 cowbell, 57 crash 2,
+                                 // 58 vibraslap, 59 ride 2
+    TT, TT, TT, TT, TT,          // 60 high bongo, 61 low bongo, 62 mute high conga, 63 open high conga, 64 low conga
+    TT, TT, TT, TT,              // 65 high timbale, 66 low timbale, 67 high agogo, 68 low agogo
+    HH, HH,                      // 69 cabasa, 70 maracas
+    TT, TT, HH, HH, TT,          // 71 short whistle, 72 long whistle, 73 short guiro, 74 long guiro, 75 claves
+    TT, TT, TT, TT,              // 76 high wood block, 77 low wood block, 78 mute cuica, 79 open cuica
+    CY, CY,                      // 80 mute triangle, 81 open triangle
+};
+
+struct Channel {
+    std::uint8_t program = 0;
+    std::uint8_t volume = 100;  // controller 7
+    std::uint8_t expression = 127;  // controller 11
+    std::uint16_t bend = 8192;
+    std::uint8_t rpn_msb = 127, rpn_lsb = 127;  // the registered parameter that data entry changes
+    int bend_range = DEFAULT_BEND_RANGE;
+    bool pedal = false;  // controller 64
+};
+
+struct Voice {
+    bool sounding = false;
+    bool held = false;  // released by its key, kept sounding by the sustain pedal
+    std::uint8_t channel = 0;
+    std::uint8_t key = 0;       // the key as the MIDI file plays it
+    std::uint8_t played = 0;    // the key the chip is given
+    std::uint8_t velocity = 0;  // the note's own velocity, before the channel's volume is folded in
+    std::uint32_t since = 0;    // order of its last note on or off: the least recent free voice is taken first
+    bool timbre_known = false;  // a pass of the song starts with every timbre unknown
+    std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
+    int bend = -1;              // bend last sent; -1 unknown
+    int volume = -1;            // volume last sent (velocity or pressure); -1 unknown
+};
+
+bool is_note_off(const SmfEvent& e) {
+    return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
+}
+
+int fold_volume(int velocity, const Channel& c) {
+    const int v = (velocity * c.volume * c.expression + 127 * 127 / 2) / (127 * 127);
+    return std::clamp(v, 1, 127);  // 0 would be taken as a note off
+}
+
+// A timbre for a rhythm voice: the bass drum has two operators; the single-slot drums take operator 1, so they
+// get the instrument's carrier, the operator that is heard.
+std::array<std::uint8_t, MDI_TIMBRE_BYTES> drum_timbre(const BankInstrument& instrument, int voice) {
+    auto t = instrument.timbre;
+    if (voice != BD) {
+        std::copy(t.begin() + 13, t.begin() + 26, t.begin());
+        t[26] = t[27];
+    }
+    return t;
+}
+
+class Converter {
+public:
+    // A compact song gives each rhythm voice one timbre, that of the key struck most on it, where a faithful one
+    // loads each key's own.
+    Converter(const SmfSong& song, ConvertResult& result, bool compact)
+        : song_(song), result_(result), compact_(compact) {}
+
+    void run() {
+        merge();
+        survey();
+        choose_division();
+        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_RHYTHM,
+                                                  std::array<std::uint8_t, 1>{percussive_ ? std::uint8_t{1} : std::uint8_t{0}}));
+        messages_.push_back(convert_tempo_message(0, tempo_));
+        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_BEND_RANGE,
+                                                  std::array<std::uint8_t, 1>{static_cast<std::uint8_t>(bend_range_)}));
+        for (const Timed& t : events_) event(out_tick(t.tick), *t.event);
+        std::uint32_t end = 0;
+        for (const SmfTrack& track : song_.tracks) end = std::max(end, track.end_tick);
+        const std::uint32_t end_tick = out_tick(end);
+        for (int v = 0; v < VOICES; ++v) {
+            if (voices_[v].sounding) note_off(end_tick, v);
+        }
+        result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick);
+        result_.percussive = percussive_;
+    }
+
+private:
+    struct Timed {
+        std::uint32_t tick;
+        int kind;  // note offs go first at a time, so their voices are free for the notes that follow
+        std::size_t track, index;
+        const SmfEvent* event;
+    };
+
+    void merge() {
+        for (std::size_t t = 0; t < song_.tracks.size(); ++t) {
+            const auto& events = song_.tracks[t].events;
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                events_.push_back({events[i].tick, is_note_off(events[i]) ? 0 : 1, t, i, &events[i]});
+            }
+        }
+        std::sort(events_.begin(), events_.end(), [](const Timed& a, const Timed& b) {
+            if (a.tick != b.tick) return a.tick < b.tick;
+            if (a.kind != b.kind) return a.kind < b.kind;
+            if (a.track != b.track) return a.track < b.track;
+            return a.index < b.index;
+        });
+    }
+
+    // What the whole song needs before its first note: the mode, the widest bend range, the slowest tempo.
+    void survey() {
+        std::array<Channel, CHANNELS> channels{};
+        bool tempo_at_start = false;
+        for (const Timed& t : events_) {
+            const SmfEvent& e = *t.event;
+            const int type = e.status >> 4, c = e.status & 0x0F;
+            if (type == 0x9 && e.data2 > 0 && c == PERCUSSION_CHANNEL) {
+                percussive_ = true;
+                ++strikes_[drum_key(e.data1) - BANK_FIRST_DRUM_KEY];
+            }
+            if (type == 0xB) {
+                if (e.data1 == 101) channels[c].rpn_msb = e.data2;
+                if (e.data1 == 100) channels[c].rpn_lsb = e.data2;
+                if (e.data1 == 6 && channels[c].rpn_msb == 0 && channels[c].rpn_lsb == 0) {
+                    bend_range_ = std::max(bend_range_, std::clamp<int>(e.data2, 1, 12));
+                }
+            }
+            if (e.status == 0xFF && e.data1 == 0x51 && e.meta.size() == 3) {
+                const std::uint32_t tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
+                max_tempo_ = std::max(max_tempo_, tempo);
+                if (t.tick == 0 && !tempo_at_start) {
+                    tempo_ = tempo;
+                    tempo_at_start = true;
+                }
+            }
+        }
+        melodic_voices_ = percussive_ ? MELODIC_VOICES_WITH_DRUMS : MELODIC_VOICES;
+        for (int k = BANK_FIRST_DRUM_KEY; k <= BANK_LAST_DRUM_KEY; ++k) {
+            int& main = main_drum_key_[DRUM_VOICE[k - BANK_FIRST_DRUM_KEY]];
+            if (main == 0 || strikes_[k - BANK_FIRST_DRUM_KEY] > strikes_[main - BANK_FIRST_DRUM_KEY]) main = k;
+        }
+    }
+
+    // The player's timer divisor is ((tempo / 1000) x 1194) / division in 16 bits: a slow tempo needs enough ticks
+    // per quarter note to fit; beyond that, coarser ticks spare interrupts and lose nothing audible.
+    void choose_division() {
+        const std::uint32_t in = song_.division;
+        division_ = in > MAX_DIVISION ? in / ((in + MAX_DIVISION - 1) / MAX_DIVISION) : in;
+        const std::uint32_t needed = (max_tempo_ / 1000) * 1194 / 65536 + 1;
+        division_ = std::max(division_, needed);
+    }
+
+    // Events keep their time in the new division; everything sounds one tick after the set-up at time 0, because
+    // the player runs a restarted song's first two times together.
+    std::uint32_t out_tick(std::uint32_t tick) const {
+        return static_cast<std::uint32_t>((std::uint64_t{tick} * division_ + song_.division / 2) / song_.division) + 1;
+    }
+
+    void emit(SongMessage message) { messages_.push_back(std::move(message)); }
+
+    void event(std::uint32_t tick, const SmfEvent& e) {
+        if (e.status == 0xFF) {
+            if (e.data1 == 0x51 && e.meta.size() == 3) {
+                const std::uint32_t tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
+                if (tempo != tempo_) emit(convert_tempo_message(tick, tempo));
+                tempo_ = tempo;
+            }
+            return;
+        }
+        if (e.status >= 0xF0) return;
+        const int type = e.status >> 4, c = e.status & 0x0F;
+        Channel& ch = channels_[c];
+        switch (type) {
+        case 0x8: key_off(tick, c, e.data1); break;
+        case 0x9:
+            if (e.data2 == 0) {
+                key_off(tick, c, e.data1);
+            } else if (c == PERCUSSION_CHANNEL) {
+                drum_on(tick, e.data1, e.data2);
+            } else {
+                note_on(tick, c, e.data1, e.data2);
+            }
+            break;
+        case 0xB: controller(tick, c, e.data1, e.data2); break;
+        case 0xC: ch.program = e.data1; break;
+        case 0xE:
+            ch.bend = static_cast<std::uint16_t>(e.data2 << 7 | e.data1);
+            send_bends(tick, c);
+            break;
+        default: break;  // key and channel pressure: the volume is the velocity folded with the controllers
+        }
+    }
+
+    void controller(std::uint32_t tick, int c, std::uint8_t number, std::uint8_t value) {
+        Channel& ch = channels_[c];
+        switch (number) {
+        case 6:
+            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0) {
+                ch.bend_range = std::clamp<int>(value, 1, 12);
+                send_bends(tick, c);
+            }
+            break;
+        case 7: ch.volume = value; send_volumes(tick, c); break;
+        case 11: ch.expression = value; send_volumes(tick, c); break;
+        case 64:
+            ch.pedal = value >= 64;
+            if (!ch.pedal) release_held(tick, c);
+            break;
+        case 100: ch.rpn_lsb = value; break;
+        case 101: ch.rpn_msb = value; break;
+        case 120:
+        case 123:
+            for (int v = 0; v < VOICES; ++v) {
+                if (voices_[v].sounding && voices_[v].channel == c) note_off(tick, v);
+            }
+            break;
+        case 121:
+            ch.expression = 127;
+            ch.bend = 8192;
+            ch.pedal = false;
+            ch.rpn_msb = ch.rpn_lsb = 127;
+            release_held(tick, c);
+            send_volumes(tick, c);
+            send_bends(tick, c);
+            break;
+        default: break;
+        }
+    }
+
+    bool is_drum_voice(int v) const { return percussive_ && v >= BD; }
+
+    void note_off(std::uint32_t tick, int v) {
+        Voice& voice = voices_[v];
+        emit(convert_channel_message(tick, 0x80, static_cast<std::uint8_t>(v), voice.played, 0));
+        voice.sounding = voice.held = false;
+        voice.since = ++order_;
+    }
+
+    void key_off(std::uint32_t tick, int c, std::uint8_t key) {
+        int found = -1;
+        for (int v = 0; v < VOICES; ++v) {
+            const Voice& voice = voices_[v];
+            if (voice.sounding && !voice.held && voice.channel == c && voice.key == key &&
+                (found < 0 || voice.since < voices_[found].since)) {
+                found = v;
+            }
+        }
+        if (found < 0) return;
+        if (channels_[c].pedal && !is_drum_voice(found)) {
+            voices_[found].held = true;
+        } else {
+            note_off(tick, found);
+        }
+    }
+
+    void release_held(std::uint32_t tick, int c) {
+        for (int v = 0; v < VOICES; ++v) {
+            if (voices_[v].sounding && voices_[v].held && voices_[v].channel == c) note_off(tick, v);
+        }
+    }
+
+    // A voice for a new note: the one its key still sounds on; else a free voice, one that already has the
+    // instrument first, the longest free first; else a note that a pedal holds, then the oldest note, from the
+    // note's own channel first, so that one part's chords do not cut another part short.
+    int pick_voice(int c, std::uint8_t key, const BankInstrument& instrument) const {
+        int best = -1;
+        auto score = [&](const Voice& v) {
+            if (v.sounding && v.channel == c && v.key == key) return 0;
+            if (!v.sounding) return v.timbre_known && v.timbre == instrument.timbre ? 1 : 2;
+            return (v.held ? 3 : 5) + (v.channel == c ? 0 : 1);
+        };
+        for (int v = 0; v < melodic_voices_; ++v) {
+            if (best < 0 || score(voices_[v]) < score(voices_[best]) ||
+                (score(voices_[v]) == score(voices_[best]) && voices_[v].since < voices_[best].since)) {
+                best = v;
+            }
+        }
+        return best;
+    }
+
+    void note_on(std::uint32_t tick, int c, std::uint8_t key, std::uint8_t velocity) {
+        const Channel& ch = channels_[c];
+        const BankInstrument& instrument = bank_program(ch.program);
+        const int v = pick_voice(c, key, instrument);
+        Voice& voice = voices_[v];
+        if (voice.sounding) {
+            if (voice.channel != c || voice.key != key) ++result_.stolen;
+            note_off(tick, v);
+        }
+        load_timbre(tick, v, instrument.timbre);
+        voice.channel = static_cast<std::uint8_t>(c);
+        voice.key = key;
+        voice.velocity = velocity;
+        send_bend(tick, v);
+        const int played = instrument.fixed_note >= 0 ? instrument.fixed_note + BANK_OCTAVE
+                                                      : key + instrument.note_offset + BANK_OCTAVE;
+        start(tick, v, std::clamp(played, 0, 127));
+    }
+
+    static int drum_key(int key) { return std::clamp(key, BANK_FIRST_DRUM_KEY, BANK_LAST_DRUM_KEY); }
+
+    void load_timbre(std::uint32_t tick, int v, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
+        Voice& voice = voices_[v];
+        if (voice.timbre_known && voice.timbre == timbre) return;
+        emit(convert_timbre_message(tick, static_cast<std::uint8_t>(v), timbre));
+        voice.timbre = timbre;
+        voice.timbre_known = true;
+    }
+
+    void drum_on(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
+        const BankInstrument& instrument = bank_drum(key);
+        const int v = DRUM_VOICE[drum_key(key) - BANK_FIRST_DRUM_KEY];
+        Voice& voice = voices_[v];
+        if (voice.sounding) note_off(tick, v);  // a drum keyed on again does not strike again
+        load_timbre(tick, v, drum_timbre(compact_ ? bank_drum(main_drum_key_[v]) : instrument, v));
+        voice.channel = PERCUSSION_CHANNEL;
+        voice.key = key;
+        voice.velocity = velocity;
+        const int played = (instrument.fixed_note >= 0 ? instrument.fixed_note : key) + BANK_OCTAVE;
+        start(tick, v, std::clamp(played, 0, 127));
+    }
+
+    void start(std::uint32_t tick, int v, int played) {
+        Voice& voice = voices_[v];
+        const int volume = fold_volume(voice.velocity, channels_[voice.channel]);
+        emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(played),
+                                     static_cast<std::uint8_t>(volume)));
+        voice.played = static_cast<std::uint8_t>(played);
+        voice.volume = volume;
+        voice.sounding = true;
+        voice.held = false;
+        voice.since = ++order_;
+        ++result_.notes;
+    }
+
+    // The channel's bend in the song's one bend range, for a voice that plays on it.
+    void send_bend(std::uint32_t tick, int v) {
+        Voice& voice = voices_[v];
+        if (is_drum_voice(v)) return;
+        const Channel& ch = channels_[voice.channel];
+        const int bend = std::clamp(8192 + (ch.bend - 8192) * ch.bend_range / bend_range_, 0, 16383);
+        if (bend == voice.bend) return;
+        emit(convert_channel_message(tick, 0xE0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(bend & 0x7F),
+                                     static_cast<std::uint8_t>(bend >> 7)));
+        voice.bend = bend;
+    }
+
+    void send_bends(std::uint32_t tick, int c) {
+        for (int v = 0; v < melodic_voices_; ++v) {
+            if (voices_[v].sounding && voices_[v].channel == c) send_bend(tick, v);
+        }
+    }
+
+    // A volume or expression change reaches the notes already sounding as channel pressure, which the player
+    // takes as the voice's volume.
+    void send_volumes(std::uint32_t tick, int c) {
+        for (int v = 0; v < VOICES; ++v) {
+            Voice& voice = voices_[v];
+            if (!voice.sounding || voice.channel != c) continue;
+            const int volume = fold_volume(voice.velocity, channels_[c]);
+            if (volume == voice.volume) continue;
+            emit(convert_channel_message(tick, 0xD0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(volume), 0));
+            voice.volume = volume;
+        }
+    }
+
+    const SmfSong& song_;
+    ConvertResult& result_;
+    bool compact_;
+    std::array<int, BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_KEY + 1> strikes_{};
+    std::array<int, VOICES> main_drum_key_{};  // per rhythm voice, the key struck most on it
+    std::vector<Timed> events_;
+    std::vector<SongMessage> messages_;
+    std::array<Channel, CHANNELS> channels_{};
+    std::array<Voice, VOICES> voices_{};
+    bool percussive_ = false;
+    int melodic_voices_ = MELODIC_VOICES;
+    int bend_range_ = DEFAULT_BEND_RANGE;
+    std::uint32_t tempo_ = DEFAULT_TEMPO;
+    std::uint32_t max_tempo_ = DEFAULT_TEMPO;
+    std::uint32_t division_ = 0;
+    std::uint32_t order_ = 0;
+};
+
+}  // namespace
+
+ConvertResult convert_midi(std::span<const std::uint8_t> midi) {
+    ConvertResult result;
+    SmfReadResult read = smf_read(midi);
+    if (!read.error.empty()) {
+        result.error = read.error;
+        return result;
+    }
+    Converter(read.song, result, false).run();
+    if (result.mdi.size() > MDI_MAX_SONG_BYTES && result.percussive) {
+        result = ConvertResult{};
+        Converter(read.song, result, true).run();
+    }
+    if (result.mdi.size() > MDI_MAX_SONG_BYTES) {
+        result.error = "the song would take " + std::to_string(result.mdi.size()) + " bytes, more than the player's " +
+                       std::to_string(MDI_MAX_SONG_BYTES);
+        result.mdi.clear();
+    }
+    return result;
+}

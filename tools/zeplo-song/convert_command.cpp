@@ -1,0 +1,40 @@
+// `zeplo-song convert IN.mid OUT.mdi`: the command-line face of the MIDI converter.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "convert.h"
+
+int song_command_convert(std::span<const std::string_view> args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: zeplo-song convert IN.mid OUT.mdi\n");
+        return 2;
+    }
+    const std::string in_name(args[0]), out_name(args[1]);
+    std::ifstream in(in_name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "zeplo-song: cannot open %s\n", in_name.c_str());
+        return 1;
+    }
+    const std::vector<std::uint8_t> midi{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ConvertResult result = convert_midi(midi);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "zeplo-song: %s: %s\n", in_name.c_str(), result.error.c_str());
+        return 1;
+    }
+    std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(result.mdi.data()), static_cast<std::streamsize>(result.mdi.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "zeplo-song: cannot write %s\n", out_name.c_str());
+        return 1;
+    }
+    if (result.stolen > 0) {
+        std::fprintf(stderr, "zeplo-song: %s: %d of %d notes cut short for want of a free voice\n", in_name.c_str(),
+                     result.stolen, result.notes);
+    }
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "host_fixture.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/png_image.h"
+#include "platform/video.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class Capture : public HostTest {
+protected:
+    void SetUp() override
+    {
+        start_headless("wait 60000\n");
+        pc_video_set_mode(VideoMode::mode13);
+        // Entry 1: the three widening cases; entry 2: white.
+        pc_dac_set_write_index(1);
+        for (const std::uint8_t value : {0x01, 0x20, 0x3F, 0x3F, 0x3F, 0x3F}) {
+            pc_dac_write(value);
+        }
+        const auto frame = pc_video_frame();
+        frame[0] = 1;
+        frame[VIDEO_WIDTH - 1] = 2;
+        frame[VIDEO_FRAME_BYTES - 1] = 1;
+    }
+
+    // Red, green and blue of pixel (x, y) of an RGB capture.
+    static std::vector<int> rgb_at(const PngImage& image, int x, int y)
+    {
+        const auto at = static_cast<std::size_t>((y * image.width + x) * 3);
+        return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+    }
+};
+
+TEST_F(Capture, ShotIsTheFrameThroughTheColourTableWidenedToEightBits)
+{
+    const auto file = test_file(".png");
+    pc_capture_png(file);
+    const PngImage image = pc_png_read(file);
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 200);
+    EXPECT_FALSE(image.indexed);
+    EXPECT_EQ(rgb_at(image, 0, 0), (std::vector<int>{0x04, 0x82, 0xFF}));
+    EXPECT_EQ(rgb_at(image, 319, 0), (std::vector<int>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(rgb_at(image, 1, 0), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(rgb_at(image, 319, 199), (std::vector<int>{0x04, 0x82, 0xFF}));
+}
+
+TEST_F(Capture, ShotIsBlackWhileTheScreenShowsNoFrame)
+{
+    const auto file = test_file(".png");
+    pc_video_set_refresh(false);
+    pc_capture_png(file);
+    EXPECT_EQ(rgb_at(pc_png_read(file), 319, 0), (std::vector<int>{0, 0, 0}));
+    pc_video_set_refresh(true);
+    pc_video_set_mode(VideoMode::text3);
+    pc_capture_png(file);
+    EXPECT_EQ(rgb_at(pc_png_read(file), 319, 0), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable)
+{
+    const auto file = test_file(".dump");
+    pc_capture_dump(file);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 64'000U + 768U);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 64'000, pc_video_frame().begin()));
+    EXPECT_TRUE(std::equal(bytes.begin() + 64'000, bytes.end(), pc_dac_table().begin()));
+    EXPECT_EQ(bytes[64'000 + 3], 0x01);
+    EXPECT_EQ(bytes[64'000 + 5], 0x3F);
+}
+
+TEST_F(Capture, AnUnwritableFileIsAnError)
+{
+    EXPECT_THROW(pc_capture_png("/nonexistent/zeplo/shot.png"), std::runtime_error);
+    try {
+        pc_capture_dump("/nonexistent/zeplo/frame.dump");
+        ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), StartsWith("/nonexistent/zeplo/frame.dump: "));
+    }
+}
+
+class ScriptCapture : public HostTest {};
+
+TEST_F(ScriptCapture, AFailedShotNamesTheScriptLine)
+{
+    start_headless("wait 5\nshot /nonexistent/zeplo/shot.png\nwait 5\n");
+    try {
+        pc_clock_wait_us(10'000);
+        ADD_FAILURE() << "written";
+    } catch (const HostScriptError& error) {
+        EXPECT_THAT(error.message, HasSubstr(".script:2: "));
+    }
+}
+
+TEST_F(ScriptCapture, ShotAndDumpRunAtTheirTime)
+{
+    const auto shot = test_file(".png");
+    const auto dump = test_file(".dump");
+    std::filesystem::remove(shot);
+    std::filesystem::remove(dump);
+    start_headless("wait 20\nshot " + shot.string() + "\ndump " + dump.string() + "\nwait 5\n");
+    pc_video_set_mode(VideoMode::mode13);
+    pc_clock_wait_us(19'000);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    pc_clock_wait_us(1'000);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(std::filesystem::file_size(dump), 64'768U);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host_fixture.h"
+#include "platform/host.h"
+#include "platform/script.h"
+
+namespace {
+
+using ::testing::StartsWith;
+
+TEST(ScriptParse, CommandsRunAtTheSumOfTheWaitsBeforeThem)
+{
+    const Script script = script_parse("demo.txt",
+                                       "# a comment line\n"
+                                       "\n"
+                                       "wait 250   # trailing comment\n"
+                                       "move 319 199\n"
+                                       "  down right\n"
+                                       "wait 10\r\n"
+                                       "up right\n"
+                                       "click 5 6\n"
+                                       "key Enter\n"
+                                       "key a\n"
+                                       "shot out.png\n"
+                                       "dump out.bin\n"
+                                       "wait 1000");
+    ASSERT_EQ(script.commands.size(), 10U);
+    struct Expected {
+        ScriptAction action;
+        std::uint64_t at_us;
+        int line;
+    };
+    const Expected expected[] = {
+        {ScriptAction::move, 250'000, 4}, {ScriptAction::down, 250'000, 5}, {ScriptAction::up, 260'000, 7},
+        {ScriptAction::move, 260'000, 8}, {ScriptAction::down, 260'000, 8}, {ScriptAction::up, 310'000, 8},
+        {ScriptAction::key, 310'000, 9},  {ScriptAction::key, 310'000, 10}, {ScriptAction::shot, 310'000, 11},
+        {ScriptAction::dump, 310'000, 12},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(script.commands[i].action, expected[i].action);
+        EXPECT_EQ(script.commands[i].at_us, expected[i].at_us);
+        EXPECT_EQ(script.commands[i].line, expected[i].line);
+    }
+    EXPECT_EQ(script.end_us, 1'310'000U);
+    EXPECT_EQ(script.commands[0].x, 319);
+    EXPECT_EQ(script.commands[0].y, 199);
+    EXPECT_EQ(script.commands[1].button, 2);
+    EXPECT_EQ(script.commands[4].button, 1);  // a click presses the left button unless told otherwise
+    EXPECT_EQ(script.commands[6].key.code, 0x1C0D);
+    EXPECT_EQ(script.commands[7].key.code, 0x1E61);
+    EXPECT_EQ(script.commands[8].file, "out.png");
+}
+
+TEST(ScriptParse, ClickTakesAButton)
+{
+    const Script script = script_parse("s", "click 1 2 middle");
+    ASSERT_EQ(script.commands.size(), 3U);
+    EXPECT_EQ(script.commands[1].button, 4);
+    EXPECT_EQ(script.commands[2].button, 4);
+    EXPECT_EQ(script.end_us, 50'000U);
+}
+
+TEST(ScriptParse, MalformedLinesNameFileAndLine)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 1", "unknown command 'jump'"},
+        {"wait", "wait needs an argument"},
+        {"wait -5", "'-5' is not a number of milliseconds"},
+        {"wait 10ms", "'10ms' is not a number of milliseconds"},
+        {"wait 99999999999", "'99999999999' is not a number of milliseconds"},
+        {"wait 1 2", "too many arguments for wait"},
+        {"move 10", "move needs more arguments"},
+        {"move 320 0", "X must be a screen pixel 0..319, not '320'"},
+        {"move 0 200", "Y must be a screen pixel 0..199, not '200'"},
+        {"move x 0", "X must be a screen pixel 0..319, not 'x'"},
+        {"click 1 2 left 4", "too many arguments for click"},
+        {"click 1 2 centre", "unknown button 'centre' (left, right or middle)"},
+        {"down", "down needs an argument"},
+        {"up both", "unknown button 'both' (left, right or middle)"},
+        {"key Return", "unknown key 'Return'"},
+        {"key ab", "unknown key 'ab'"},
+        {"shot", "shot needs an argument"},
+        {"dump a b", "too many arguments for dump"},
+        {"Wait 5", "unknown command 'Wait'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            script_parse("play.txt", std::string("wait 5\n# fine so far\n") + c.line + "\nwait 5\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const HostScriptError& error) {
+            EXPECT_EQ(error.message, std::string("play.txt:3: ") + c.message);
+        }
+    }
+}
+
+TEST(ScriptLoad, AMissingFileIsNamed)
+{
+    try {
+        script_load("/nonexistent/zeplo/script.txt");
+        ADD_FAILURE() << "accepted";
+    } catch (const HostScriptError& error) {
+        EXPECT_EQ(error.message, "/nonexistent/zeplo/script.txt: cannot read it");
+    }
+}
+
+class ScriptStart : public HostTest {};
+
+TEST_F(ScriptStart, AMalformedLineStopsTheStartBeforeAnythingRuns)
+{
+    const auto shot = test_file(".png");
+    std::filesystem::remove(shot);
+    const auto script = write_script("shot " + shot.string() + "\nwait 10\nmove 1 2 3\n");
+    HostOptions options;
+    options.headless = true;
+    options.script = script;
+    try {
+        pc_host_start(options);
+        ADD_FAILURE() << "started";
+    } catch (const HostScriptError& error) {
+        EXPECT_THAT(error.message, StartsWith(script.string() + ":3: "));
+    }
+    EXPECT_FALSE(pc_host_running());
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+}  // namespace

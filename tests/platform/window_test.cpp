@@ -1,0 +1,158 @@
+// The window host under SDL's dummy drivers (ctest sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to dummy). Host
+// input is pushed into SDL's queue as the window system would deliver it.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+#include "platform/clock.h"
+#include "platform/host.h"
+#include "platform/keyboard_bios.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace {
+
+class WindowHostTest : public HostTest {
+protected:
+    void start_window(int scale, bool aspect, bool mute = true)
+    {
+        HostOptions options;
+        options.scale = scale;
+        options.aspect = aspect;
+        options.mute = mute;
+        pc_host_start(options);
+    }
+
+    static void push_motion(int x, int y)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        SDL_PushEvent(&event);
+    }
+
+    static void push_button(Uint32 type, Uint8 button, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+
+    static void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+};
+
+TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio)
+{
+    start_window(0, true, false);
+    EXPECT_TRUE(pc_host_running());
+    pc_video_set_mode(VideoMode::mode13);
+    pc_video_frame()[100] = 15;
+    pc_host_pump();
+    const std::uint64_t before = pc_clock_now_us();
+    pc_clock_wait_us(30'000);
+    EXPECT_GE(pc_clock_now_us() - before, 30'000U);
+    pc_host_stop();
+    EXPECT_FALSE(pc_host_running());
+    // A second run opens everything again.
+    start_window(1, false);
+    pc_host_pump();
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce)
+{
+    start_window(1, true);
+    pc_host_pump();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_THROW(pc_host_pump(), HostQuit);
+    SDL_PushEvent(&quit);
+    pc_host_pump();
+    pc_clock_wait_us(1'000);
+}
+
+TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect)
+{
+    struct Case {
+        int scale;
+        bool aspect;
+        int window_x, window_y;
+        std::uint16_t x, y;
+    };
+    const Case cases[] = {
+        {2, false, 101, 51, 101, 25},   // 640 x 400: one driver unit per window pixel across
+        {1, true, 160, 120, 320, 100},  // 320 x 240: two units per pixel across, rows 1.2 pixels high
+        {1, true, 319, 239, 638, 199},
+        {1, true, 0, 0, 0, 0},
+        {3, true, 959, 719, 639, 199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window_x);
+        start_window(c.scale, c.aspect);
+        pc_mouse_reset();
+        push_motion(c.window_x, c.window_y);
+        const MouseDriverState state = pc_mouse_state();
+        EXPECT_EQ(state.x, c.x);
+        EXPECT_EQ(state.y, c.y);
+        pc_host_stop();
+    }
+}
+
+TEST_F(WindowHostTest, ButtonsAreTheDriversMask)
+{
+    start_window(1, false);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 20);
+    MouseDriverState state = pc_mouse_state();
+    EXPECT_EQ(state.buttons, 5);
+    EXPECT_EQ(state.x, 20);
+    EXPECT_EQ(state.y, 20);
+    push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20);
+    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20);
+    state = pc_mouse_state();
+    EXPECT_EQ(state.buttons, 6);
+}
+
+TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts)
+{
+    start_window(1, true);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE);
+    ASSERT_TRUE(pc_kbd_key_waiting());
+    EXPECT_EQ(pc_kbd_take(), 0x4B00);
+    EXPECT_EQ(pc_kbd_take(), 0x1C0D);
+    EXPECT_FALSE(pc_kbd_key_waiting());
+}
+
+TEST_F(WindowHostTest, AScriptEndsTheRunInTheWindowToo)
+{
+    HostOptions options;
+    options.mute = true;
+    options.script = write_script("wait 20\nkey Esc\nwait 10\n");
+    pc_host_start(options);
+    EXPECT_THROW(
+        for (;;) {
+            if (pc_kbd_key_waiting()) {
+                EXPECT_EQ(pc_kbd_take(), 0x011B);
+            }
+        },
+        HostQuit);
+    EXPECT_GE(pc_clock_now_us(), 30'000U);
+}
+
+}  // namespace

@@ -55,6 +55,11 @@ bool pass(HostBackend& host)
         ~Leave() { g_host.in_pass = false; }
     } leave;
 
+    const MouseWarp warp = pc_mouse_take_warp();
+    if (warp.pending) {
+        g_host.script.pointer_moved(warp.x, warp.y);
+        host.warp_pointer(warp.x, warp.y);
+    }
     bool busy = host.take_events();
     if (host.quit_requested() && !g_host.quit_thrown) {
         g_host.quit_thrown = true;

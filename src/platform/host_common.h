@@ -24,6 +24,8 @@ public:
     virtual void poll_step() = 0;
     // Feeds pending host events into the devices. True when any arrived.
     virtual bool take_events() = 0;
+    // The program moved the pointer (driver units): the window host moves the host pointer to match.
+    virtual void warp_pointer(std::uint16_t x, std::uint16_t y) = 0;
     // True once the user has asked to close the program (the window's close button).
     virtual bool quit_requested() const = 0;
     // Shows the frame when it or the colour table changed and a display refresh is due.

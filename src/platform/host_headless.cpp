@@ -35,6 +35,7 @@ public:
     }
     void poll_step() override { advance_to(now_us_ + POLL_STEP_US); }
     bool take_events() override { return false; }
+    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
     bool quit_requested() const override { return false; }
     Presented present() override { return {false, HOST_NEVER}; }
     bool sleeps_when_idle() const override { return false; }

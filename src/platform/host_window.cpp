@@ -104,7 +104,7 @@ private:
     void follow_sound();
     void handle(const SDL_Event& event);
     void feed_pointer(int window_x, int window_y);
-    void apply_warp();
+    void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     void toggle_fullscreen();
     Layout layout() const;
     void draw();
@@ -261,7 +261,6 @@ void WindowHost::follow_sound()
 bool WindowHost::take_events()
 {
     follow_sound();
-    apply_warp();
     bool any = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -358,16 +357,15 @@ void WindowHost::feed_pointer(int window_x, int window_y)
     pc_mouse_host_event(buttons_, driver_x, driver_y);
 }
 
-void WindowHost::apply_warp()
+void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y)
 {
-    const MouseWarp warp = pc_mouse_take_warp();
     // Only a pointer that is over our window follows the program; elsewhere it belongs to the user.
-    if (!warp.pending || SDL_GetMouseFocus() != window_.get()) {
+    if (SDL_GetMouseFocus() != window_.get()) {
         return;
     }
     const Layout at = layout();
-    const double output_x = at.dest.x + (warp.x + 0.5) * at.dest.w / DRIVER_WIDTH;
-    const double output_y = at.dest.y + (warp.y + 0.5) * at.dest.h / VIDEO_HEIGHT;
+    const double output_x = at.dest.x + (x + 0.5) * at.dest.w / DRIVER_WIDTH;
+    const double output_y = at.dest.y + (y + 0.5) * at.dest.h / VIDEO_HEIGHT;
     const SDL_Point to{static_cast<int>(output_x / at.window_to_output_x),
                        static_cast<int>(output_y / at.window_to_output_y)};
     SDL_WarpMouseInWindow(window_.get(), to.x, to.y);

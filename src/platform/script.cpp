@@ -202,7 +202,8 @@ void ScriptRunner::run(const ScriptCommand& command)
 {
     switch (command.action) {
     case ScriptAction::move:
-        x_ = command.x;
+        // Two driver units per screen pixel across.
+        x_ = static_cast<std::uint16_t>(command.x * 2);
         y_ = command.y;
         break;
     case ScriptAction::down:
@@ -228,8 +229,13 @@ void ScriptRunner::run(const ScriptCommand& command)
         }
         return;
     }
-    // Pointer commands: two driver units per screen pixel across.
-    pc_mouse_host_event(buttons_, static_cast<std::uint16_t>(x_ * 2), y_);
+    pc_mouse_host_event(buttons_, x_, y_);
+}
+
+void ScriptRunner::pointer_moved(std::uint16_t x, std::uint16_t y)
+{
+    x_ = x;
+    y_ = y;
 }
 
 std::uint64_t ScriptRunner::next_due_us() const

@@ -43,6 +43,8 @@ public:
     // Runs every command due at `now_us`. True when any ran. A capture that cannot be written throws
     // HostScriptError naming the script line.
     bool run_due(std::uint64_t now_us);
+    // The program moved the pointer to driver units x, y: down and up press there until the next move.
+    void pointer_moved(std::uint16_t x, std::uint16_t y);
     // Machine time of the next command, or of the script's end once every command has run.
     std::uint64_t next_due_us() const;
     // True when every command has run and machine time has reached the script's end.
@@ -54,6 +56,6 @@ private:
     Script script_;
     std::size_t next_ = 0;
     std::uint16_t buttons_ = 0;  // driver mask held by the script
-    std::uint16_t x_ = 160;      // pointer in screen pixels; the screen's middle until the first move
-    std::uint16_t y_ = 100;
+    std::uint16_t x_ = 0;        // pointer in driver units, where the driver has it after power-on
+    std::uint16_t y_ = 0;
 };

@@ -161,6 +161,29 @@ std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std
     return m;
 }
 
+std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChunk& track, MdiTrackCursor& cursor,
+                                               MdiFault& fault)
+{
+    const std::uint32_t delta_at = cursor.pos;
+    const auto delta = mdi_read_vlq(song, cursor.pos, track.end);
+    if (!delta) {
+        fault = {delta_at, cursor.pos >= track.end ? "track has no end-of-track event" : "bad delta time"};
+        return std::nullopt;
+    }
+    auto m = mdi_read_message(song, cursor.pos, track.end, cursor.running, fault);
+    if (m) {
+        cursor.time += *delta;
+        cursor.running = m->status;
+        cursor.pos = m->next;
+    }
+    return m;
+}
+
+bool mdi_is_end_of_track(const MdiMessage& m)
+{
+    return m.kind == MdiKind::meta && m.meta_type == MDI_META_END_OF_TRACK;
+}
+
 std::optional<MdiFault> mdi_check_song(MdiBytes song)
 {
     MdiFault fault{};
@@ -169,23 +192,15 @@ std::optional<MdiFault> mdi_check_song(MdiBytes song)
         return fault;
     }
     for (std::uint16_t t = 0; t < layout->track_count; ++t) {
-        const MdiTrackChunk track = layout->tracks[t];
-        std::uint32_t pos = track.begin;
-        std::uint8_t running = 0;
+        MdiTrackCursor cursor{layout->tracks[t].begin, 0, 0};
         for (;;) {
-            const std::uint32_t delta_at = pos;
-            if (!mdi_read_vlq(song, pos, track.end)) {
-                return MdiFault{delta_at, pos >= track.end ? "track has no end-of-track event" : "bad delta time"};
-            }
-            const auto message = mdi_read_message(song, pos, track.end, running, fault);
-            if (!message) {
+            const auto m = mdi_read_track_event(song, layout->tracks[t], cursor, fault);
+            if (!m) {
                 return fault;
             }
-            if (message->kind == MdiKind::meta && message->meta_type == MDI_META_END_OF_TRACK) {
+            if (mdi_is_end_of_track(*m)) {
                 break;
             }
-            running = message->status;
-            pos = message->next;
         }
     }
     return std::nullopt;

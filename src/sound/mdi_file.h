@@ -74,6 +74,20 @@ std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std
 // The data bytes of a channel message of status `status` (80h..EFh): 2, 2, 2, 2, 1, 1, 2 for 8n..En.
 std::uint32_t mdi_channel_data_bytes(std::uint8_t status);
 
+// Where a walk through one track stands: the next delta time's offset, the absolute time of the event read
+// last (ticks) and the running status.
+struct MdiTrackCursor {
+    std::uint32_t pos;
+    std::uint32_t time;
+    std::uint8_t running;
+};
+// Reads a track's next event (its delta time, then its message) and moves the cursor past it. Nothing on a
+// fault, which then says what and where; a track that runs out before its end-of-track event is a fault.
+std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChunk& track, MdiTrackCursor& cursor,
+                                               MdiFault& fault);
+// True for the end-of-track meta event.
+bool mdi_is_end_of_track(const MdiMessage& m);
+
 // Checks a whole song before it plays: the layout, then every event of every track up to its end-of-track
 // event. Nothing when the song is sound, else the first fault.
 std::optional<MdiFault> mdi_check_song(MdiBytes song);

@@ -1,0 +1,19 @@
+#pragma once
+// The commands of zeplo-song. Each takes the arguments after its own name and returns the exit status
+// (0 done, 1 a bad file or a failure, 2 a bad command line); errors go to stderr as one line.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// render IN.mdi OUT.wav [--seconds N] [--opl nuked|mame]
+int song_command_render(std::span<const std::string_view> args);
+// dump IN.mdi
+int song_command_dump(std::span<const std::string_view> args);
+// convert ... (the music tools)
+int song_command_convert(std::span<const std::string_view> args);
+
+// The bytes of a song file as the player loads them (at most 64,000), checked whole; a file that cannot be
+// read or is not a song gets its one line on stderr ("FILE: offset N: what") and nothing is returned.
+std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file);

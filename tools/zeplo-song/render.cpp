@@ -1,0 +1,99 @@
+// zeplo-song render: plays a song offline through the game's player, timer service and FM chip, as the
+// headless host runs them, and captures the sound as a WAV file.
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "commands.h"
+#include "platform/host.h"
+#include "platform/sound_side.h"
+#include "sound/mdi.h"
+
+namespace {
+
+constexpr double DEFAULT_SECONDS = 60.0;
+constexpr double MAX_SECONDS = 24.0 * 3600.0;
+
+int render_usage()
+{
+    std::fputs("usage: zeplo-song render IN.mdi OUT.wav [--seconds N] [--opl nuked|mame]\n", stderr);
+    return 2;
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
+    return 1;
+}
+
+std::optional<double> parse_seconds(std::string_view text)
+{
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc{} || end != text.data() + text.size() || !(seconds > 0) || seconds > MAX_SECONDS) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+}  // namespace
+
+int song_command_render(std::span<const std::string_view> args)
+{
+    std::vector<std::string_view> files;
+    double seconds = DEFAULT_SECONDS;
+    HostOptions options;
+    options.headless = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--seconds" || args[i] == "--opl") {
+            if (i + 1 == args.size()) {
+                return render_usage();
+            }
+            const std::string_view value = args[++i];
+            if (args[i - 1] == "--seconds") {
+                const auto parsed = parse_seconds(value);
+                if (!parsed) {
+                    return fail("--seconds wants a number of seconds above 0, not '" + std::string(value) + "'");
+                }
+                seconds = *parsed;
+            } else if (value == "nuked" || value == "mame") {
+                options.opl = value == "mame" ? OplCore::mame : OplCore::nuked;
+            } else {
+                return fail("--opl wants nuked or mame, not '" + std::string(value) + "'");
+            }
+        } else if (args[i].starts_with("--")) {
+            return fail("unknown option '" + std::string(args[i]) + "'");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
+        return render_usage();
+    }
+    // The player would refuse a bad song silently; here it gets its line first.
+    if (!song_load_checked(files[0])) {
+        return 1;
+    }
+    options.wav = std::string(files[1]);
+    try {
+        pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
+    } catch (const std::runtime_error& error) {
+        return fail(error.what());
+    }
+    mdi_init();
+    // A name with a directory part is a path of its own; a bare name is looked up beside the program's data.
+    const std::string path = std::string(files[0]).find('/') == std::string::npos ? "./" + std::string(files[0])
+                                                                                   : std::string(files[0]);
+    const std::uint16_t result = mdi_play(path);
+    if (result == MDI_OK) {
+        pc_sound_advance_to(static_cast<std::uint64_t>(seconds * 1e6));
+    }
+    mdi_stop();
+    mdi_shutdown();
+    pc_sound_close();
+    if (result != MDI_OK) {
+        return fail(std::string(files[0]) + ": the player refused the song (result " + std::to_string(result) + ")");
+    }
+    return 0;
+}

@@ -31,7 +31,7 @@ inline constexpr std::uint8_t PLATE_FACE = 20;
 inline constexpr std::uint8_t PLATE_SHADE = 25;
 
 // Gold lettering, light to dark, and the clue digits' pale yellow.
-inline constexpr std::array<std::uint8_t, 4> GOLD = {67, 69, 71, 73};
+inline constexpr std::array<std::uint8_t, 4> GOLD = {65, 226, 227, 229};
 inline constexpr std::uint8_t DIGIT = 66;
 
 }  // namespace ink

@@ -23,11 +23,11 @@ void on_scratch_page(Draw draw) {
 
 }  // namespace
 
-void letter_shadowed(int x, int y, const char* johab, std::uint8_t colour) {
-    const std::uint8_t shadow = text_shadow_colour;
-    text_shadow_colour = ink::OPAQUE_BLACK;
-    text_draw_shadowed(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), johab, colour, 1);
+void letter_shadowed(int x, int y, const char* johab, std::uint8_t colour, std::uint8_t shadow) {
+    const std::uint16_t saved = text_shadow_colour;
     text_shadow_colour = shadow;
+    text_draw_shadowed(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), johab, colour, 1);
+    text_shadow_colour = saved;
 }
 
 void letter_gradient(int x, int y, const char* johab, std::uint8_t colour) {
@@ -60,8 +60,12 @@ int letter_width(const char* johab) {
 }
 
 int letter_enlarged(int x, int y, const char* johab, int size, TilePainter tile) {
-    on_scratch_page([&] { text_draw(0, 0, johab, 1); });
-    const int width = letter_width(johab);
+    // Drawn twice, one pixel apart: a bold face whose upright strokes stay solid when every pixel is a tile.
+    on_scratch_page([&] {
+        text_draw(0, 0, johab, 1);
+        text_draw(1, 0, johab, 1);
+    });
+    const int width = letter_width(johab) + 1;
     paint_enlarged(SCRATCH_PAGE, {0, 0, static_cast<std::int16_t>(width - 1), 15}, x, y, size, tile);
     return width * size;
 }

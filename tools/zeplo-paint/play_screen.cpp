@@ -4,11 +4,12 @@
 
 #include "brush.h"
 #include "game/layout.h"
+#include "game/stages.h"
 #include "gfx/screen.h"
 #include "inks.h"
 #include "lettering.h"
 #include "pictures.h"
-#include "game/stages.h"
+#include "text/johab.h"
 
 namespace {
 
@@ -58,13 +59,15 @@ void paint_board() {
 void paint_help_button() {
     const ScreenRect plate{2, 2, 73, 43};
     paint_plate(plate, SILVER);
-    // A round blue badge with a question mark, then the word.
-    paint_disc(15, 22, 9, ink::BLUE_SHADE);
-    paint_disc(15, 22, 8, ink::BLUE_FACE);
-    paint_disc(14, 21, 5, ink::BLUE_LIGHT);
-    paint_disc(15, 22, 5, ink::BLUE_FACE);
-    letter_shadowed(11, 14, "?", ink::WHITE);
-    letter_shadowed(26, 14, "도움말", ink::GOLD[3]);
+    // A round blue badge with a question mark over the word.
+    constexpr int BADGE_X = 37;
+    constexpr int BADGE_Y = 13;
+    paint_disc(BADGE_X, BADGE_Y, 9, ink::BLUE_SHADE);
+    paint_disc(BADGE_X, BADGE_Y, 8, ink::BLUE_FACE);
+    paint_disc(BADGE_X - 1, BADGE_Y - 1, 5, ink::BLUE_LIGHT);
+    paint_disc(BADGE_X, BADGE_Y, 5, ink::BLUE_FACE);
+    letter_shadowed(BADGE_X - 4, BADGE_Y - 8, "?", ink::WHITE);
+    letter_shadowed(14, 24, u8"도움말"_johab, 153, ink::WHITE);
 }
 
 void paint_sprite_sheet() {
@@ -94,16 +97,14 @@ void paint_edit_button() {
 
 void paint_check_button() {
     const ScreenRect r = CHECK_BUTTON_RECT;
-    paint_plate(r, {ink::PLATE_OUTLINE, ink::GOLD[0], ink::GOLD[2], 74});
-    gfx_fill_box(static_cast<std::int16_t>(r.x1 + 3), static_cast<std::int16_t>(r.y1 + 3),
-                 static_cast<std::int16_t>(r.x2 - 3), static_cast<std::int16_t>(r.y1 + 5), ink::GOLD[1]);
-    letter_check_label(r.x1 + 2, r.y1 + 11);
+    paint_plate(r, {ink::PLATE_OUTLINE, ink::GOLD[0], ink::GOLD[1], ink::GOLD[3]});
+    letter_check_label(r.x1 + 3, r.y1 + 10);
 }
 
 void paint_quit_button() {
     const ScreenRect r = QUIT_BUTTON_RECT;
     paint_plate(r, {ink::PLATE_OUTLINE, 50, 36, 41});
-    letter_shadowed(r.x1 + 7, r.y1 + 8, "끝내기", ink::WHITE);
+    letter_shadowed(r.x1 + 7, r.y1 + 8, u8"끝내기"_johab, ink::WHITE);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // re-entrantly; ranges, reset and relative motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/device_feed.h"

@@ -1,6 +1,7 @@
 // The mouse module against the mouse driver device: latches, hooks, double clicks and the drawn cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>

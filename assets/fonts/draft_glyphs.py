@@ -193,11 +193,11 @@ def medial_glyph(s, v):
         lower, right = COMPOUND[v]
         vertical(g, right, top, bottom, ticks)
         end = 8 if right in "ㅐㅔ" else 9
-        horizontal(g, lower, 0, end, bar_up, bar_down, low)
+        horizontal(g, lower, 1, end, bar_up, bar_down, low)
         if lower == "ㅡ":
             g.px = [[False] * W for _ in range(16)]
             vertical(g, right, top, bottom, ticks)
-            g.h(bar_up - (1 if s == 0 else 0), 0, 9)
+            g.h(bar_up - (1 if s == 0 else 0), 1, 9)
     elif v in "ㅗㅛㅜㅠㅡ":
         horizontal(g, v, 1, 14, bar_up, bar_down, low)
         if v == "ㅡ" and s == 0:

@@ -2,7 +2,6 @@
 // which host keys reach it (or reach a raw handler that someone installed instead).
 #include <array>
 
-#include "platform/clock.h"
 #include "platform/device_feed.h"
 #include "platform/host.h"
 #include "platform/host_keys.h"
@@ -10,9 +9,6 @@
 #include "platform/video.h"
 
 namespace {
-
-// How long pc_kbd_take sleeps between looks at the buffer when nothing waits.
-constexpr std::uint64_t TAKE_POLL_US = 5'000;
 
 void bios_keyboard_handler();
 
@@ -75,8 +71,9 @@ bool pc_kbd_key_waiting() {
 }
 
 KeyCode pc_kbd_take() {
+    // An idle pump sleeps until the next host event or display refresh, so a typed key ends the wait at once.
     while (keyboard.head == keyboard.tail) {
-        pc_host_wait_until(pc_clock_now_us() + TAKE_POLL_US);
+        pc_host_pump();
         ring_due_bell();
     }
     const KeyCode key = keyboard.slots[static_cast<std::size_t>(keyboard.head)];

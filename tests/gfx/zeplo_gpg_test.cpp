@@ -1,0 +1,217 @@
+// zeplo-gpg run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "gfx/picture.h"
+#include "gfx_fixture.h"
+#include "platform/png_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ToolRun {
+    int status;
+    std::string err;
+};
+
+Bytes read_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GpgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path{::testing::TempDir()} / ("zeplo_gpg_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+public:
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+protected:
+
+    ToolRun gpg(const std::string& args) const
+    {
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string command = std::string("'") + ZEPLO_GPG + "' " + args + " >/dev/null 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+    // A picture of its own: diagonal bands in 16 colours whose 8-bit values are widened 6-bit ones.
+    std::string banded_png() const
+    {
+        Bytes pixels(PAGE_SIZE);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<std::uint8_t>((i % SCREEN_WIDTH + i / SCREEN_WIDTH) / 7 % 16);
+        }
+        Bytes palette;
+        for (int entry = 0; entry < 16; ++entry) {
+            for (const int v : {entry * 4, 63 - entry * 3, entry % 4 * 21}) {
+                palette.push_back(gfx_dac_to_8bit(static_cast<std::uint8_t>(v)));
+            }
+        }
+        const std::string file = path("banded.png");
+        pc_png_write_indexed(file, SCREEN_WIDTH, SCREEN_HEIGHT, pixels, palette);
+        return file;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GpgTest, PackUnpackPackIsByteIdentical)
+{
+    const std::string sources = std::string(ZEPLO_TESTCARD_PNG) + " " + banded_png();
+    for (const std::string options : {"", "--raw", "--no-palette", "--raw --no-palette"}) {
+        ASSERT_EQ(gpg("pack " + options + " " + path("first.gpg") + " " + sources).status, 0) << options;
+        ASSERT_EQ(gpg("unpack " + path("first.gpg") + " " + path("out")).status, 0) << options;
+        ASSERT_EQ(gpg("pack " + options + " " + path("second.gpg") + " " + path("out/first-00.png") + " " +
+                      path("out/first-01.png"))
+                      .status,
+                  0)
+            << options;
+        const Bytes first = read_bytes(path("first.gpg"));
+        EXPECT_EQ(first.size() > PICTURE_FILE_HEADER_BYTES, true);
+        EXPECT_EQ(first, read_bytes(path("second.gpg"))) << options;
+    }
+}
+
+// The headless viewer's screenshot is the source PNG, pixel for pixel.
+TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt)
+{
+    const std::string banded = banded_png();
+    ASSERT_EQ(gpg("pack " + path("two.gpg") + " " + ZEPLO_TESTCARD_PNG + " " + banded).status, 0);
+    const std::vector<std::pair<std::string, std::string>> views{{"0", ZEPLO_TESTCARD_PNG}, {"1", banded}};
+    for (const auto& [n, source_file] : views) {
+        const std::string shot = path("shot" + n + ".png");
+        std::ofstream(path("s.txt")) << "wait 50\nshot " << shot << "\n";
+        const ToolRun run = gpg("view --headless --script " + path("s.txt") + " " + path("two.gpg") + " " + n);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const PngImage seen = pc_png_read(shot);
+        const PngImage source = pc_png_read(source_file);
+        ASSERT_TRUE(source.indexed);
+        ASSERT_EQ(seen.width, SCREEN_WIDTH);
+        ASSERT_EQ(seen.height, SCREEN_HEIGHT);
+        ASSERT_FALSE(seen.indexed);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < source.pixels.size(); ++i) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                differing += seen.pixels[i * 3 + c] != source.palette[source.pixels[i] * 3 + c] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << n;
+    }
+}
+
+TEST_F(GpgTest, ViewEndsOnEsc)
+{
+    ASSERT_EQ(gpg("pack " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
+    // Esc ends the viewer long before the script would: the late shot is never taken.
+    std::ofstream(path("s.txt")) << "wait 20\nkey Esc\nwait 1000\nshot " << path("late.png") << "\n";
+    EXPECT_EQ(gpg("view --headless --script " + path("s.txt") + " " + path("one.gpg")).status, 0);
+    EXPECT_FALSE(fs::exists(path("late.png")));
+}
+
+TEST_F(GpgTest, InfoListsThePictures)
+{
+    ASSERT_EQ(gpg("pack --no-palette " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
+    const std::string out = path("info.txt");
+    ASSERT_EQ(std::system(("'" + std::string(ZEPLO_GPG) + "' info " + path("one.gpg") + " >" + out).c_str()), 0);
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    const std::size_t packed_length = read_bytes(path("one.gpg")).size() - PICTURE_FILE_HEADER_BYTES - 4;
+    EXPECT_NE(text.str().find(": 1 picture\n0: packed, " + std::to_string(packed_length) + " bytes, no palette"),
+              std::string::npos)
+        << text.str();
+}
+
+struct Mistake {
+    const char* name;
+    std::string (*args)(const GpgTest&);
+    int status;
+    const char* says;  // part of the one line on stderr
+};
+
+class GpgMistakeTest : public GpgTest, public ::testing::WithParamInterface<Mistake> {
+public:
+    // Files the mistakes point at.
+    void make_files() const
+    {
+        pc_png_write_rgb(path("small.png"), 100, 100, Bytes(100 * 100 * 3, 7));
+        Bytes noise(PAGE_SIZE * 3);
+        for (std::size_t i = 0; i < noise.size(); ++i) {
+            noise[i] = static_cast<std::uint8_t>(i * 7 % 256 ^ i / 960);
+        }
+        pc_png_write_rgb(path("colourful.png"), SCREEN_WIDTH, SCREEN_HEIGHT, noise);
+        std::ofstream(path("text.png")) << "not a picture\n";
+        std::ofstream(path("text.gpg")) << "not a picture file either\n";
+        const Bytes card = read_bytes(ZEPLO_TESTCARD_PNG);
+        const Bytes gpg_bytes = [&] {
+            const PngImage image = pc_png_read(ZEPLO_TESTCARD_PNG);
+            const std::vector<PictureSource> one{{std::span<const std::uint8_t, PAGE_SIZE>{image.pixels.data(), PAGE_SIZE}, {}, false}};
+            return gfx_write_picture_file(one);
+        }();
+        std::ofstream(path("cut.gpg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(gpg_bytes.data()), static_cast<std::streamsize>(gpg_bytes.size() - 5));
+        std::ofstream(path("ok.gpg"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(gpg_bytes.data()), static_cast<std::streamsize>(gpg_bytes.size()));
+    }
+};
+
+TEST_P(GpgMistakeTest, OneLineAndAFailingStatus)
+{
+    make_files();
+    const ToolRun run = gpg(GetParam().args(*this));
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, GpgMistakeTest,
+    ::testing::Values(
+        Mistake{"wrong_size", [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("small.png"); },
+                1, "must be 320 x 200"},
+        Mistake{"too_many_colours",
+                [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("colourful.png"); }, 1,
+                "more than 256 colours"},
+        Mistake{"not_a_png", [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("text.png"); },
+                1, "not a PNG"},
+        Mistake{"unknown_pack_option",
+                [](const GpgTest& fixture) { return "pack --fast " + fixture.path("x.gpg") + " " + fixture.path("small.png"); }, 2,
+                "unknown option --fast"},
+        Mistake{"unknown_command", [](const GpgTest&) { return std::string("squash"); }, 2, "unknown command"},
+        Mistake{"info_of_no_picture_file", [](const GpgTest& fixture) { return "info " + fixture.path("text.gpg"); }, 1,
+                "not a picture file"},
+        Mistake{"info_of_a_missing_file", [](const GpgTest& fixture) { return "info " + fixture.path("none.gpg"); }, 1,
+                "cannot open"},
+        Mistake{"unpack_of_a_cut_file",
+                [](const GpgTest& fixture) { return "unpack " + fixture.path("cut.gpg") + " " + fixture.path("out"); }, 1,
+                "picture 0 is cut short"},
+        Mistake{"view_beyond_the_count",
+                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " 1"; }, 1, "has no picture 1"},
+        Mistake{"view_unknown_option", [](const GpgTest& fixture) { return "view --zoom " + fixture.path("ok.gpg"); }, 2,
+                "unknown option --zoom"},
+        Mistake{"view_bad_number", [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " x1"; },
+                2, "not a number"}),
+    CaseName{});
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The commands of zeplo-gpg. Each takes the arguments after its name and returns the exit status; users'
+// mistakes throw UsageError (exit 2) or FileError (exit 1), each a one-line message.
+#include <span>
+#include <string>
+#include <string_view>
+
+struct UsageError {
+    std::string message;
+};
+struct FileError {
+    std::string message;
+};
+
+using Args = std::span<const std::string_view>;
+
+int gpg_info(Args args);
+int gpg_unpack(Args args);
+int gpg_pack(Args args);
+int gpg_view(Args args);
+
+// Throws UsageError for an argument that looks like an option.
+void gpg_refuse_options(Args args);

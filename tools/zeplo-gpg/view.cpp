@@ -1,0 +1,86 @@
+// view: a picture shown through the game's own loader, on either host.
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string>
+
+#include "commands.h"
+#include "gfx/picture.h"
+#include "gfx/screen.h"
+#include "input/keyboard.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace {
+
+std::uint16_t picture_number(std::string_view text)
+{
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value > 65535) {
+        throw UsageError{"picture number " + std::string(text) + " is not a number from 0 to 65535"};
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+// The loader's own checks, before the screen opens, so that a mistake is told on the terminal.
+void check_picture(std::string_view file, std::uint16_t n)
+{
+    PictureFileInfo info;
+    switch (gfx_read_picture_info(file, info)) {
+    case PIC_CANNOT_OPEN:
+        throw FileError{std::string(file) + ": cannot open"};
+    case PIC_BAD_SIGNATURE:
+        throw FileError{std::string(file) + ": not a picture file (no \"Game13h Picture\" signature)"};
+    default:
+        if (n >= info.pictures.size()) {
+            throw FileError{std::string(file) + ": has no picture " + std::to_string(n)};
+        }
+    }
+}
+
+}  // namespace
+
+int gpg_view(Args args)
+{
+    HostOptions options;
+    std::vector<std::string_view> positional;
+    try {
+        while (!args.empty()) {
+            const int used = pc_parse_host_option(args, options);
+            if (used == 0) {
+                gpg_refuse_options(args.first(1));
+                positional.push_back(args[0]);
+            }
+            args = args.subspan(static_cast<std::size_t>(std::max(used, 1)));
+        }
+    } catch (const HostOptionError& error) {
+        throw UsageError{error.message};
+    }
+    if (positional.empty() || positional.size() > 2) {
+        throw UsageError{"view takes FILE and an optional picture number N"};
+    }
+    const std::string_view file = positional[0];
+    const std::uint16_t n = positional.size() == 2 ? picture_number(positional[1]) : 0;
+
+    if (options.data_dir) {
+        pc_files_set_data_dir(*options.data_dir);
+    }
+    check_picture(file, n);
+    try {
+        pc_host_start(options);
+    } catch (const HostScriptError& error) {
+        throw UsageError{error.message};
+    }
+    try {
+        gfx_init();
+        gfx_mode13_on();
+        gfx_load_picture(file, n);
+        while (kbd_get_key() != KEY_ESC) {
+        }
+    } catch (const HostQuit&) {
+    }
+    gfx_return_to_text();
+    pc_host_stop();
+    return 0;
+}

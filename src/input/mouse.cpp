@@ -56,14 +56,14 @@ constexpr std::array<std::string_view, MOUSE_CURSOR_SIZE> ARROW = {
     "KWgggK..........",
     "KWggggK.........",
     "KWgggggK........",
-    "KWggggddK.......",
-    "KWgggdddsK......",
-    "KWggdddssKK.....",
-    "KWgdKWdsK.......",
-    "KWdK.KWdsK......",
-    "KKK...KWdK......",
-    "K.....KWdsK.....",
-    ".......KKKK.....",
+    "KWggggggK.......",
+    "KWggggdddK......",
+    "KWgggddsKKK.....",
+    "KWdKKdsK........",
+    "KdK.KdsK........",
+    "KK...KdsK.......",
+    "K....KdsK.......",
+    "......KK........",
 };
 
 constexpr std::uint8_t arrow_colour(char c) {

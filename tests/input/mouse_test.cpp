@@ -8,6 +8,7 @@
 
 #include "gfx/image_block.h"
 #include "gfx/screen.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/device_feed.h"
 #include "platform/mouse_driver.h"
@@ -281,6 +282,22 @@ TEST_F(MouseTest, HookThatHidesTheCursorLeavesNoImageBehind) {
     mouse_on_drag = nullptr;
     mouse_show_cursor();
     EXPECT_TRUE(only_square_cursor_at(40, 10, 10));
+}
+
+TEST_F(MouseTest, KeysPlantedByHooksEndAWaitingGetKeyWithTheLastOne) {
+    // As the quit dialog's hooks do: the move hook plants an arrow, the left hook of the same event Enter.
+    mouse_on_move = [] { kbd_stuff_key(KEY_LEFT); };
+    mouse_on_left = [] {
+        if (mouse_x == 100) {
+            kbd_stuff_key(KEY_ENTER);
+        }
+    };
+    pc_kbd_host_key(0x1E61);
+    pc_mouse_host_event(0, 40, 40);
+    EXPECT_EQ(kbd_get_key(), KEY_LEFT);
+    pc_mouse_host_event(1, 200, 40);
+    EXPECT_EQ(kbd_get_key(), KEY_ENTER);
+    EXPECT_EQ(kbd_poll(), 0);
 }
 
 TEST_F(MouseTest, LeftThenRightSetsBothLatchesAndLeftStaysUntilRelease) {

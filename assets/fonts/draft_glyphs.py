@@ -115,13 +115,16 @@ def consonant(g, c, x0, y0, x1, y1):
         g.h(y0, x0, x1); g.h(y1, x0, x1)
         inset = max(1, (x1 - x0 + 1) // 4)
         g.v(x0 + inset, y0, y1); g.v(x1 - inset, y0, y1)
+    elif c == "ㅎ" and h >= 10:
+        # Tall: a two-row tick, the bar, a gap, then a round ring.
+        g.v(cl, y0, y0 + 1); g.h(y0 + 2, x0, x1); g.ring(x0, y0 + 4, x1, y1)
     elif c == "ㅎ":
         g.h(y0, cl, cr); g.h(y0 + 1, x0, x1); g.ring(x0 + 1, y0 + 2, x1 - 1, y1)
     else:
         raise ValueError(c)
 
 
-TALL = "ㄹㅌㅎ"
+TALL = "ㄹㅊㅌㅎ"
 # Initial boxes (x0, y0, x1, y1) per set; sets 4 and 5 are one row taller for the letters that need it.
 INITIAL_BOX = [(0, 2, 8, 12), (2, 2, 12, 8), (0, 2, 8, 8), (0, 1, 8, 7), (2, 1, 12, 4), (0, 1, 8, 4)]
 

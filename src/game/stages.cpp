@@ -185,7 +185,7 @@ bool replace_file(const std::filesystem::path& given, bool create)
             return refuse(path, "not a regular file");
         }
         mode = status.st_mode & 07777;
-        if (!read_tail(old.get(), bytes)) {
+        if (!create && !read_tail(old.get(), bytes)) {
             return refuse(path, "cannot read the old file");
         }
     }

@@ -49,10 +49,11 @@ void game_load_stages();
 // kept. A missing file writes nothing silently; any other failure leaves the old file and prints one line.
 void game_save_stages();
 
-// The same for a file of any name or path (tools): the load returns the bytes read (0..12,100), or nothing
-// when the file cannot be opened; the save creates a missing file when create is true and returns false,
-// after one line on stderr, when the file could not be written (a missing file with create false is
-// refused silently).
+// The same for a file of any name or path (tools). The load returns the bytes read (0..12,100), or nothing
+// when the file cannot be opened. The save with create false is game_save_stages() for that path; with
+// create true it writes a file of exactly the 12,100 bytes of the store, made when missing (a tool's
+// output). It returns false when nothing was written: a missing file with create false (silently), or a
+// failure, after one line on stderr.
 std::optional<std::size_t> game_load_stages_from(std::string_view name);
 bool game_save_stages_to(const std::filesystem::path& path, bool create);
 

@@ -1,0 +1,477 @@
+#include "game/solver.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace {
+
+using Mask = std::uint16_t;  // one line, bit i = cell i along it
+constexpr Mask FULL_LINE = (1U << GRID_SIZE) - 1;
+constexpr int LINES = 2 * GRID_SIZE;  // rows 0..10, then columns 0..10
+constexpr std::uint32_t NO_PATTERNS = 0xFFFFFFFF;
+
+// A clue as one number: the run count, then up to six run lengths of four bits each.
+constexpr std::uint32_t clue_key(const LineClue& clue)
+{
+    if (clue.count > CLUE_SLOTS) {
+        return NO_PATTERNS;
+    }
+    std::uint32_t key = clue.count;
+    for (int i = 0; i < clue.count; ++i) {
+        if (clue.runs[static_cast<std::size_t>(i)] < 1 || clue.runs[static_cast<std::size_t>(i)] > GRID_SIZE) {
+            return NO_PATTERNS;
+        }
+        key |= static_cast<std::uint32_t>(clue.runs[static_cast<std::size_t>(i)]) << (4 * i + 4);
+    }
+    return key;
+}
+
+constexpr LineClue clue_of_mask(Mask mask)
+{
+    LineClue clue;
+    int length = 0;
+    for (int i = 0; i <= GRID_SIZE; ++i) {
+        if (i < GRID_SIZE && (mask >> i & 1U) != 0) {
+            ++length;
+        } else if (length > 0) {
+            clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
+            length = 0;
+        }
+    }
+    return clue;
+}
+
+struct Pattern {
+    std::uint32_t key;
+    Mask mask;
+};
+
+// Every one of the 2,048 ways to fill a line, ordered by clue, so the placements of one clue lie together.
+constexpr auto PATTERNS = [] {
+    std::array<Pattern, 1U << GRID_SIZE> patterns{};
+    for (std::uint32_t mask = 0; mask < patterns.size(); ++mask) {
+        patterns[mask] = {clue_key(clue_of_mask(static_cast<Mask>(mask))), static_cast<Mask>(mask)};
+    }
+    std::sort(patterns.begin(), patterns.end(),
+              [](const Pattern& a, const Pattern& b) { return a.key < b.key || (a.key == b.key && a.mask < b.mask); });
+    return patterns;
+}();
+
+std::span<const Pattern> placements(const LineClue& clue)
+{
+    const std::uint32_t key = clue_key(clue);
+    const auto [first, last] = std::equal_range(PATTERNS.begin(), PATTERNS.end(), Pattern{key, 0},
+                                                [](const Pattern& a, const Pattern& b) { return a.key < b.key; });
+    return {first, last};
+}
+
+// What is known of the grid: per line the cells known filled and known empty.
+struct Grid {
+    std::array<Mask, LINES> filled{};
+    std::array<Mask, LINES> empty{};
+};
+
+struct Deduction {
+    bool possible = false;
+    int placements = 0;  // placements that agree with the known cells
+    Mask filled = 0;     // cells filled in every one of them
+    Mask empty = 0;      // cells empty in every one of them
+};
+
+// Exact line logic: a cell is decided when every placement of the clue that fits the known cells agrees on it.
+Deduction deduce(std::span<const Pattern> patterns, Mask filled, Mask empty)
+{
+    Deduction result;
+    Mask all = FULL_LINE;
+    Mask any = 0;
+    for (const Pattern& pattern : patterns) {
+        if ((pattern.mask & empty) == 0 && (pattern.mask & filled) == filled) {
+            all &= pattern.mask;
+            any |= pattern.mask;
+            ++result.placements;
+        }
+    }
+    result.possible = result.placements > 0;
+    result.filled = all;
+    result.empty = static_cast<Mask>(~any & FULL_LINE);
+    return result;
+}
+
+// Sets cells of a line known; mirrors them into the crossing lines. False on a clash with known cells.
+bool learn(Grid& grid, int line, Mask filled, Mask empty, std::array<bool, LINES>& dirty)
+{
+    const Mask new_filled = filled & ~grid.filled[line];
+    const Mask new_empty = empty & ~grid.empty[line];
+    if ((new_filled & grid.empty[line]) != 0 || (new_empty & grid.filled[line]) != 0) {
+        return false;
+    }
+    grid.filled[line] |= new_filled;
+    grid.empty[line] |= new_empty;
+    const int cross_base = line < GRID_SIZE ? GRID_SIZE : 0;
+    const int index_in_cross = line < GRID_SIZE ? line : line - GRID_SIZE;
+    for (int i = 0; i < GRID_SIZE; ++i) {
+        const Mask bit = static_cast<Mask>(1U << i);
+        const Mask cross_bit = static_cast<Mask>(1U << index_in_cross);
+        if ((new_filled & bit) != 0) {
+            grid.filled[cross_base + i] |= cross_bit;
+            dirty[cross_base + i] = true;
+        }
+        if ((new_empty & bit) != 0) {
+            grid.empty[cross_base + i] |= cross_bit;
+            dirty[cross_base + i] = true;
+        }
+    }
+    return true;
+}
+
+int open_cells(const Grid& grid)
+{
+    int open = 0;
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        open += GRID_SIZE - std::popcount(static_cast<unsigned>(grid.filled[row] | grid.empty[row]));
+    }
+    return open;
+}
+
+using LinePatterns = std::array<std::span<const Pattern>, LINES>;
+
+// Line logic until nothing more follows. False when the clues contradict the known cells.
+bool propagate(const LinePatterns& lines, Grid& grid, std::array<bool, LINES>& dirty)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int line = 0; line < LINES; ++line) {
+            if (!dirty[line]) {
+                continue;
+            }
+            dirty[line] = false;
+            const Deduction deduced = deduce(lines[line], grid.filled[line], grid.empty[line]);
+            if (!deduced.possible || !learn(grid, line, deduced.filled, deduced.empty, dirty)) {
+                return false;
+            }
+            changed = true;
+        }
+    }
+    return true;
+}
+
+// Round by round line logic from an empty grid, every line of a round deduced from the cells known at its
+// start, so the count of rounds does not depend on the order of the lines.
+void rate(const LinePatterns& lines, SolveResult& result)
+{
+    Grid grid;
+    for (int open = GRID_CELLS; open > 0; open = open_cells(grid)) {
+        Grid next = grid;
+        std::array<bool, LINES> dirty{};
+        for (int line = 0; line < LINES; ++line) {
+            const Deduction deduced = deduce(lines[line], grid.filled[line], grid.empty[line]);
+            if (!deduced.possible || !learn(next, line, deduced.filled, deduced.empty, dirty)) {
+                return;
+            }
+        }
+        if (next.filled == grid.filled && next.empty == grid.empty) {
+            return;
+        }
+        if (result.passes > 0) {
+            result.difficulty += open;
+        }
+        ++result.passes;
+        grid = next;
+    }
+    // The cells decided in the last round by rows and by columns together must still fit every line.
+    for (int line = 0; line < LINES; ++line) {
+        if (!deduce(lines[line], grid.filled[line], grid.empty[line]).possible) {
+            return;
+        }
+    }
+    result.line_solvable = true;
+}
+
+// A line's clue as an automaton over its cells: state j = symbols read of the clue's tightest form
+// ("1^r1 0 1^r2 0 ... 1^rk"); the free empty cells before, between and after runs loop in place.
+struct Automaton {
+    int length = 0;  // symbols of the tightest form; the state `length` is the accepting one
+    std::array<std::array<std::int8_t, 2>, GRID_SIZE + 1> next{};  // by state and cell (0 empty, 1 filled); -1 dead
+};
+
+Automaton automaton_of(const LineClue& clue)
+{
+    std::array<std::uint8_t, GRID_SIZE> form{};
+    Automaton automaton;
+    for (int run = 0; run < clue.count; ++run) {
+        if (run > 0) {
+            form[static_cast<std::size_t>(automaton.length++)] = 0;
+        }
+        for (int i = 0; i < clue.runs[static_cast<std::size_t>(run)]; ++i) {
+            form[static_cast<std::size_t>(automaton.length++)] = 1;
+        }
+    }
+    const int length = automaton.length;
+    for (int j = 0; j <= length; ++j) {
+        auto& next = automaton.next[static_cast<std::size_t>(j)];
+        const bool in_gap = j == 0 || j == length || form[static_cast<std::size_t>(j - 1)] == 0;
+        if (j == length) {
+            next = {static_cast<std::int8_t>(j), -1};
+        } else if (form[static_cast<std::size_t>(j)] == 1) {
+            next = {static_cast<std::int8_t>(in_gap ? j : -1), static_cast<std::int8_t>(j + 1)};
+        } else {
+            next = {static_cast<std::int8_t>(j + 1), -1};
+        }
+    }
+    return automaton;
+}
+
+// The states the search has finished with: open addressing on a table that doubles when half full.
+class StateTable {
+public:
+    // 1 when the state led to a solution, 0 when it led nowhere, -1 when not met yet.
+    int find(std::uint64_t key) const
+    {
+        for (std::size_t at = slot_of(key);; at = (at + 1) & (keys_.size() - 1)) {
+            if (keys_[at] == EMPTY) {
+                return -1;
+            }
+            if ((keys_[at] & ~SOLVED) == key) {
+                return (keys_[at] & SOLVED) != 0 ? 1 : 0;
+            }
+        }
+    }
+
+    void insert(std::uint64_t key, bool solved)
+    {
+        if (2 * (used_ + 1) > keys_.size()) {
+            std::vector<std::uint64_t> old(keys_.size() * 2, EMPTY);
+            old.swap(keys_);
+            used_ = 0;
+            for (const std::uint64_t entry : old) {
+                if (entry != EMPTY) {
+                    place(entry);
+                }
+            }
+        }
+        place(key | (solved ? SOLVED : 0));
+    }
+
+private:
+    static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+    static constexpr std::uint64_t SOLVED = std::uint64_t{1} << 63;  // keys use 48 bits
+
+    std::size_t slot_of(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (keys_.size() - 1);
+    }
+
+    void place(std::uint64_t entry)
+    {
+        std::size_t at = slot_of(entry & ~SOLVED);
+        while (keys_[at] != EMPTY) {
+            at = (at + 1) & (keys_.size() - 1);
+        }
+        keys_[at] = entry;
+        ++used_;
+    }
+
+    std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(1024, EMPTY);
+    std::size_t used_ = 0;
+};
+
+// Exhaustive search, one branch line after another (rows, or columns when the grid is searched transposed),
+// with the crossing lines followed as automata. Which states of the crossing lines can still be completed
+// is known in advance, and states met before are remembered, so the search is a dynamic program over the
+// crossing lines' states and stays small even for clues with a great many solutions or none at all.
+class Exhaustive {
+public:
+    Exhaustive(const ClueSet& clues, const LinePatterns& lines, const Grid& known, bool transposed,
+               SolveResult& result)
+        : transposed_(transposed), result_(result)
+    {
+        const int branch_base = transposed ? GRID_SIZE : 0;
+        const int cross_base = transposed ? 0 : GRID_SIZE;
+        for (int i = 0; i < GRID_SIZE; ++i) {
+            const int line = branch_base + i;
+            for (const Pattern& pattern : lines[line]) {
+                if ((pattern.mask & known.empty[line]) == 0 && (pattern.mask & known.filled[line]) == known.filled[line]) {
+                    branch_[i].push_back(pattern.mask);
+                }
+            }
+            cross_[i] = automaton_of(transposed ? clues.rows[static_cast<std::size_t>(i)]
+                                                : clues.columns[static_cast<std::size_t>(i)]);
+        }
+        for (int c = 0; c < GRID_SIZE; ++c) {
+            viable_[GRID_SIZE][c] = static_cast<std::uint16_t>(1U << cross_[c].length);
+            for (int r = GRID_SIZE - 1; r >= 0; --r) {
+                const int line = cross_base + c;
+                std::uint16_t states = 0;
+                for (int j = 0; j <= cross_[c].length; ++j) {
+                    for (int v = 0; v < 2; ++v) {
+                        const bool allowed = (((v != 0 ? known.filled[line] : known.empty[line]) >> r) & 1U) != 0 ||
+                                             (((known.filled[line] | known.empty[line]) >> r) & 1U) == 0;
+                        const int n = cross_[c].next[static_cast<std::size_t>(j)][static_cast<std::size_t>(v)];
+                        if (allowed && n >= 0 && (viable_[r + 1][c] >> n & 1U) != 0) {
+                            states |= static_cast<std::uint16_t>(1U << j);
+                        }
+                    }
+                }
+                viable_[r][c] = states;
+            }
+        }
+    }
+
+    // Solutions found, 0..2, or nothing when the search needed more than `budget` steps.
+    std::optional<int> run(long budget)
+    {
+        for (int c = 0; c < GRID_SIZE; ++c) {
+            if ((viable_[0][c] & 1U) == 0) {
+                return 0;
+            }
+        }
+        budget_ = budget;
+        visit(0, std::array<std::uint8_t, GRID_SIZE>{});
+        return budget_ < 0 ? std::nullopt : std::optional<int>{solutions_};
+    }
+
+private:
+    void record(const std::array<Mask, GRID_SIZE>& lines)
+    {
+        Stage cells{};
+        for (int b = 0; b < GRID_SIZE; ++b) {
+            for (int c = 0; c < GRID_SIZE; ++c) {
+                const bool filled = (lines[b] >> c & 1U) != 0;
+                const int column = transposed_ ? b : c;
+                const int row = transposed_ ? c : b;
+                cells[static_cast<std::size_t>(column * GRID_SIZE + row)] = filled ? CELL_FILLED : CELL_PLAIN;
+            }
+        }
+        result_.solutions[static_cast<std::size_t>(solutions_++)] = cells;
+    }
+
+    void visit(int depth, const std::array<std::uint8_t, GRID_SIZE>& states)
+    {
+        if (--budget_ < 0) {
+            return;
+        }
+        if (depth == GRID_SIZE) {
+            record(path_);
+            first_ = path_;
+            return;
+        }
+        std::uint64_t key = static_cast<std::uint64_t>(depth);
+        for (int c = 0; c < GRID_SIZE; ++c) {
+            key |= static_cast<std::uint64_t>(states[c]) << (4 + 4 * c);
+        }
+        if (const int seen = memo_.find(key); seen >= 0) {
+            // A state met before either leads nowhere or to the first solution's remainder: then this
+            // different beginning with that remainder is a second solution.
+            if (seen > 0) {
+                std::array<Mask, GRID_SIZE> second = path_;
+                std::copy(first_.begin() + depth, first_.end(), second.begin() + depth);
+                record(second);
+            }
+            return;
+        }
+        const int before = solutions_;
+        for (const Mask mask : branch_[depth]) {
+            std::array<std::uint8_t, GRID_SIZE> next{};
+            bool viable = true;
+            for (int c = 0; c < GRID_SIZE && viable; ++c) {
+                const int n = cross_[c].next[states[c]][mask >> c & 1U];
+                viable = n >= 0 && (viable_[depth + 1][c] >> n & 1U) != 0;
+                next[c] = static_cast<std::uint8_t>(n);
+            }
+            if (!viable) {
+                continue;
+            }
+            path_[depth] = mask;
+            visit(depth + 1, next);
+            if (solutions_ == 2 || budget_ < 0) {
+                return;
+            }
+        }
+        memo_.insert(key, solutions_ > before);
+    }
+
+    bool transposed_;
+    SolveResult& result_;
+    std::array<std::vector<Mask>, GRID_SIZE> branch_{};
+    std::array<Automaton, GRID_SIZE> cross_{};
+    std::array<std::array<std::uint16_t, GRID_SIZE>, GRID_SIZE + 1> viable_{};
+    StateTable memo_;
+    std::array<Mask, GRID_SIZE> path_{};
+    std::array<Mask, GRID_SIZE> first_{};
+    int solutions_ = 0;
+    long budget_ = 0;
+};
+
+// Which way round the search goes fast depends on the clues and is hard to foresee, so both ways take
+// turns with a growing budget of steps; the total stays within a small multiple of the faster one.
+int solve_exhaustively(const ClueSet& clues, const LinePatterns& lines, const Grid& known, SolveResult& result)
+{
+    for (long budget = 4096;; budget *= 4) {
+        for (const bool transposed : {false, true}) {
+            if (const auto found = Exhaustive(clues, lines, known, transposed, result).run(budget)) {
+                return *found;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ClueSet game_clue_set(const ClueTable& columns, const ClueTable& rows)
+{
+    const auto convert = [](const std::array<std::uint8_t, CLUE_SLOTS>& slots) {
+        LineClue clue;
+        while (clue.count < CLUE_SLOTS && slots[clue.count] != 0) {
+            clue.runs[clue.count] = slots[clue.count];
+            ++clue.count;
+        }
+        return clue;
+    };
+    ClueSet clues;
+    for (std::size_t i = 0; i < GRID_SIZE; ++i) {
+        clues.columns[i] = convert(columns[i]);
+        clues.rows[i] = convert(rows[i]);
+    }
+    return clues;
+}
+
+ClueSet game_clue_set_of(const Stage& cells)
+{
+    ClueTable columns{};
+    ClueTable rows{};
+    game_clues_of(cells, columns, rows);
+    return game_clue_set(columns, rows);
+}
+
+SolveResult game_solve(const ClueSet& clues)
+{
+    LinePatterns lines;
+    for (std::size_t i = 0; i < GRID_SIZE; ++i) {
+        lines[i] = placements(clues.rows[i]);
+        lines[GRID_SIZE + i] = placements(clues.columns[i]);
+    }
+    SolveResult result;
+    rate(lines, result);
+    // Rows and columns must agree on the filled cells; without that the search could wander a long time.
+    const auto total = [](const std::array<LineClue, GRID_SIZE>& side) {
+        int sum = 0;
+        for (const LineClue& clue : side) {
+            for (int i = 0; i < clue.count; ++i) {
+                sum += clue.runs[static_cast<std::size_t>(i)];
+            }
+        }
+        return sum;
+    };
+    int solutions = 0;
+    Grid known;
+    std::array<bool, LINES> dirty{};
+    dirty.fill(true);
+    if (total(clues.rows) == total(clues.columns) && propagate(lines, known, dirty)) {
+        solutions = solve_exhaustively(clues, lines, known, result);
+    }
+    result.found = solutions == 0 ? SolveClass::none : solutions == 1 ? SolveClass::unique : SolveClass::several;
+    return result;
+}

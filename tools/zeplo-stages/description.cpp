@@ -1,0 +1,64 @@
+#include "description.h"
+
+#include <charconv>
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t end = text.find(separator);
+        parts.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+std::string line_name(std::size_t field)
+{
+    return field < GRID_SIZE ? "column " + std::to_string(field + 1) : "row " + std::to_string(field - GRID_SIZE + 1);
+}
+
+}  // namespace
+
+DescriptionResult description_parse(std::string_view text)
+{
+    DescriptionResult result;
+    constexpr std::string_view size = "11x11:";
+    if (!text.starts_with(size)) {
+        result.error = "a description begins with \"11x11:\"";
+        return result;
+    }
+    const std::vector<std::string_view> fields = split(text.substr(size.size()), '/');
+    if (fields.size() != 2 * GRID_SIZE) {
+        result.error = std::to_string(fields.size()) + " lines given; a description has 11 columns and 11 rows";
+        return result;
+    }
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        LineClue& clue = field < GRID_SIZE ? result.clues.columns[field] : result.clues.rows[field - GRID_SIZE];
+        if (fields[field].empty() || fields[field] == "0") {
+            continue;
+        }
+        const std::vector<std::string_view> runs = split(fields[field], '.');
+        if (runs.size() > GRID_SIZE) {
+            result.error = line_name(field) + " has " + std::to_string(runs.size()) + " runs; 11 cells hold at most 6";
+            return result;
+        }
+        for (const std::string_view run : runs) {
+            int length = 0;
+            const auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), length);
+            if (error != std::errc{} || end != run.data() + run.size() || run.empty() || length < 1 ||
+                length > GRID_SIZE) {
+                result.error = line_name(field) + ": \"" + std::string{run} + "\" is not a run length 1..11";
+                return result;
+            }
+            clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
+        }
+    }
+    result.ok = true;
+    return result;
+}

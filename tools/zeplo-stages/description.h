@@ -1,0 +1,15 @@
+#pragma once
+// Clue descriptions on the command line: "11x11:C1/.../C11/R1/.../R11", the column clues left to right, then
+// the row clues top to bottom; the runs of a line separated by '.', an empty line written as "" or "0".
+#include <string>
+#include <string_view>
+
+#include "game/solver.h"
+
+struct DescriptionResult {
+    bool ok = false;
+    ClueSet clues{};
+    std::string error;  // what is wrong, when not ok
+};
+
+DescriptionResult description_parse(std::string_view text);

@@ -1,0 +1,273 @@
+// zeplo-stages: builds the stage file from its text source, writes it back as text, checks that every stage
+// has exactly one solution that line logic finds, shows a stage with its clues and solves clue descriptions.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "description.h"
+#include "game/solver.h"
+#include "game/stages.h"
+#include "stage_text.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: zeplo-stages build SRC.txt OUT.stg | dump IN.stg | check IN.stg|SRC.txt | show IN.stg|SRC.txt N | "
+    "solve 11x11:C1/.../C11/R1/.../R11\n";
+
+constexpr int EXIT_FAULT = 1;  // a file or stage is not as it should be
+constexpr int EXIT_USAGE = 2;  // the command line is wrong
+
+std::optional<std::string> read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot open\n", path.c_str());
+        return std::nullopt;
+    }
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A stage file read through the game's own loader; it must hold exactly the 100 stages.
+std::optional<StageSource> read_stage_file(const std::string& path)
+{
+    game_stages_init();
+    const std::optional<std::size_t> got = game_load_stages_from(path);
+    if (!got) {
+        std::fprintf(stderr, "%s: cannot open\n", path.c_str());
+        return std::nullopt;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (*got != STAGE_FILE_BYTES || error || size != STAGE_FILE_BYTES) {
+        std::fprintf(stderr, "%s: %ju bytes; a stage file holds %zu\n", path.c_str(),
+                     static_cast<std::uintmax_t>(error ? *got : size), STAGE_FILE_BYTES);
+        return std::nullopt;
+    }
+    StageSource source;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        source.stages[static_cast<std::size_t>(stage)] = game_stage(stage);
+    }
+    return source;
+}
+
+std::optional<StageSource> read_source(const std::string& path, const std::string& text)
+{
+    const StageSourceResult parsed = stage_text_parse(text);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), parsed.error_line, parsed.error.c_str());
+        return std::nullopt;
+    }
+    return parsed.source;
+}
+
+// A text source when the file begins like one, else a stage file.
+std::optional<StageSource> read_any(const std::string& path)
+{
+    const std::optional<std::string> text = read_text(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    return text->starts_with("stage ") ? read_source(path, *text) : read_stage_file(path);
+}
+
+int build(const std::string& source_path, const std::string& out_path)
+{
+    const std::optional<std::string> text = read_text(source_path);
+    const std::optional<StageSource> source = text ? read_source(source_path, *text) : std::nullopt;
+    if (!source) {
+        return EXIT_FAULT;
+    }
+    game_stages_init();
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        game_set_stage(stage, source->stages[static_cast<std::size_t>(stage)]);
+    }
+    return game_save_stages_to(out_path, true) ? 0 : EXIT_FAULT;
+}
+
+int dump(const std::string& path)
+{
+    const std::optional<StageSource> source = read_stage_file(path);
+    if (!source) {
+        return EXIT_FAULT;
+    }
+    const long bad = stage_text_unwritable_byte(source->stages);
+    if (bad >= 0) {
+        const long cell = bad % GRID_CELLS;
+        std::fprintf(stderr, "%s: byte %d at offset %ld (stage %ld, column %ld, row %ld) is not 0, 1 or 2\n",
+                     path.c_str(), source->stages[static_cast<std::size_t>(bad / GRID_CELLS)][static_cast<std::size_t>(cell)],
+                     bad, bad / GRID_CELLS, cell / GRID_SIZE, cell % GRID_SIZE);
+        return EXIT_FAULT;
+    }
+    const std::string text = stage_text_write(*source);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+const char* class_name(const SolveResult& result)
+{
+    switch (result.found) {
+    case SolveClass::none:
+        return "no solution";
+    case SolveClass::several:
+        return "several solutions";
+    case SolveClass::unique:
+        break;
+    }
+    return result.line_solvable ? "unique and line-solvable" : "unique but needs guessing";
+}
+
+int check(const std::string& path)
+{
+    const std::optional<StageSource> source = read_any(path);
+    if (!source) {
+        return EXIT_FAULT;
+    }
+    int good = 0;
+    bool all_unique = true;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        const Stage& cells = source->stages[static_cast<std::size_t>(stage)];
+        const bool blank = std::count(cells.begin(), cells.end(), CELL_FILLED) == 0;
+        const SolveResult result = game_solve(game_clue_set_of(cells));
+        const char* name = blank ? "no filled cell" : class_name(result);
+        all_unique = all_unique && !blank && result.found == SolveClass::unique;
+        good += !blank && result.found == SolveClass::unique && result.line_solvable ? 1 : 0;
+        std::printf("stage %2d  %-26s passes %2d  difficulty %4d  %s\n", stage, name, result.passes,
+                    result.difficulty, source->titles[static_cast<std::size_t>(stage)].c_str());
+    }
+    std::printf("%d of %d stages unique and line-solvable\n", good, STAGE_COUNT);
+    return all_unique ? 0 : EXIT_FAULT;
+}
+
+std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots)
+{
+    std::string text;
+    for (const std::uint8_t run : slots) {
+        if (run != 0) {
+            text += (text.empty() ? "" : " ") + std::to_string(run);
+        }
+    }
+    return text.empty() ? "0" : text;
+}
+
+int show(const std::string& path, const std::string& number)
+{
+    int stage = -1;
+    std::istringstream in(number);
+    if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
+        std::fprintf(stderr, "stage number \"%s\" is not 0..99\n", number.c_str());
+        return EXIT_USAGE;
+    }
+    const std::optional<StageSource> source = read_any(path);
+    if (!source) {
+        return EXIT_FAULT;
+    }
+    ClueTable columns{};
+    ClueTable rows{};
+    const Stage& cells = source->stages[static_cast<std::size_t>(stage)];
+    game_clues_of(cells, columns, rows);
+    std::size_t margin = 0;
+    for (const auto& row : rows) {
+        margin = std::max(margin, runs_text(row).size());
+    }
+    std::printf("stage %d: %s\n", stage, source->titles[static_cast<std::size_t>(stage)].c_str());
+    // Column clues stand above their columns, the last run next to the picture.
+    for (int slot = CLUE_SLOTS - 1; slot >= 0; --slot) {
+        std::string line(margin + 1, ' ');
+        bool any = false;
+        for (const auto& column : columns) {
+            const auto runs = static_cast<int>(std::count_if(column.begin(), column.end(), [](auto v) { return v != 0; }));
+            const int index = std::max(runs, 1) - 1 - slot;
+            if (index >= 0) {
+                const std::string run = std::to_string(column[static_cast<std::size_t>(index)]);
+                line += std::string(2 - run.size(), ' ') + run + " ";
+                any = true;
+            } else {
+                line += "   ";
+            }
+        }
+        if (any) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        const std::string clue = runs_text(rows[static_cast<std::size_t>(row)]);
+        std::string line = std::string(margin - clue.size(), ' ') + clue + " ";
+        for (int column = 0; column < GRID_SIZE; ++column) {
+            const std::uint8_t value = cells[static_cast<std::size_t>(column * GRID_SIZE + row)];
+            line += value == CELL_FILLED ? " # " : value == CELL_MARKED ? " x " : " . ";
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+void print_picture(const Stage& cells)
+{
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        for (int column = 0; column < GRID_SIZE; ++column) {
+            std::putchar(cells[static_cast<std::size_t>(column * GRID_SIZE + row)] == CELL_FILLED ? '#' : '.');
+        }
+        std::putchar('\n');
+    }
+}
+
+int solve(const std::string& text)
+{
+    const DescriptionResult parsed = description_parse(text);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return EXIT_USAGE;
+    }
+    const SolveResult result = game_solve(parsed.clues);
+    switch (result.found) {
+    case SolveClass::none:
+        std::printf("no solution\n");
+        return 0;
+    case SolveClass::unique:
+        std::printf("one solution, %s (passes %d, difficulty %d)\n",
+                    result.line_solvable ? "line logic alone finds it" : "line logic alone does not find it",
+                    result.passes, result.difficulty);
+        print_picture(result.solutions[0]);
+        return 0;
+    case SolveClass::several:
+        std::printf("several solutions; two of them:\n");
+        print_picture(result.solutions[0]);
+        std::printf("\n");
+        print_picture(result.solutions[1]);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string command = args.empty() ? "" : args[0];
+    if (command == "build" && args.size() == 3) {
+        return build(args[1], args[2]);
+    }
+    if (command == "dump" && args.size() == 2) {
+        return dump(args[1]);
+    }
+    if (command == "check" && args.size() == 2) {
+        return check(args[1]);
+    }
+    if (command == "show" && args.size() == 3) {
+        return show(args[1], args[2]);
+    }
+    if (command == "solve" && args.size() == 2) {
+        return solve(args[1]);
+    }
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+}

@@ -1,0 +1,148 @@
+#include "stage_text.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <vector>
+
+namespace {
+
+constexpr std::array<char, 3> CELL_CHARS = {'#', 'x', '.'};  // by cell value: filled, marked, plain
+
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+// "stage N: TITLE" (the title may be empty); false when the line has another form.
+bool parse_heading(std::string_view line, int& number, std::string_view& title)
+{
+    constexpr std::string_view word = "stage ";
+    if (!line.starts_with(word)) {
+        return false;
+    }
+    line.remove_prefix(word.size());
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (error != std::errc{} || end == line.data() || *line.data() == '+') {
+        return false;
+    }
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+    if (!line.starts_with(':')) {
+        return false;
+    }
+    line.remove_prefix(1);
+    if (line.starts_with(' ')) {
+        line.remove_prefix(1);
+    }
+    title = line;
+    return true;
+}
+
+}  // namespace
+
+StageSourceResult stage_text_parse(std::string_view text)
+{
+    StageSourceResult result;
+    const std::vector<std::string_view> lines = split_lines(text);
+    const auto fail = [&](std::size_t index, std::string message) {
+        result.error_line = static_cast<int>(index) + 1;
+        result.error = std::move(message);
+        return result;
+    };
+    std::size_t at = 0;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        if (stage > 0) {
+            if (at >= lines.size() || !lines[at].empty()) {
+                return fail(at, "a blank line must follow the 11 rows of a stage");
+            }
+            ++at;
+        }
+        int number = -1;
+        std::string_view title;
+        if (at >= lines.size()) {
+            return fail(at, "stage " + std::to_string(stage) + " is missing; a stage file holds " +
+                                std::to_string(STAGE_COUNT));
+        }
+        if (!parse_heading(lines[at], number, title)) {
+            return fail(at, "expected \"stage " + std::to_string(stage) + ": TITLE\"");
+        }
+        if (number != stage) {
+            return fail(at, "stage " + std::to_string(number) + " where stage " + std::to_string(stage) +
+                                " was expected");
+        }
+        result.source.titles[static_cast<std::size_t>(stage)] = title;
+        ++at;
+        Stage& cells = result.source.stages[static_cast<std::size_t>(stage)];
+        for (int row = 0; row < GRID_SIZE; ++row, ++at) {
+            if (at >= lines.size()) {
+                return fail(at, "stage " + std::to_string(stage) + " has only " + std::to_string(row) +
+                                    " of its 11 rows");
+            }
+            const std::string_view line = lines[at];
+            if (line.size() != GRID_SIZE) {
+                return fail(at, "a row holds 11 cells, this one " + std::to_string(line.size()));
+            }
+            for (int column = 0; column < GRID_SIZE; ++column) {
+                const char c = line[static_cast<std::size_t>(column)];
+                const auto* found = std::find(CELL_CHARS.begin(), CELL_CHARS.end(), c);
+                if (found == CELL_CHARS.end()) {
+                    return fail(at, std::string{"cell "} + std::to_string(column + 1) + " is '" + c +
+                                        "', not '#' (filled), '.' (empty) or 'x' (marked)");
+                }
+                cells[static_cast<std::size_t>(column * GRID_SIZE + row)] =
+                    static_cast<std::uint8_t>(found - CELL_CHARS.begin());
+            }
+        }
+    }
+    while (at < lines.size() && lines[at].empty()) {
+        ++at;
+    }
+    if (at < lines.size()) {
+        return fail(at, "text after the last stage; a stage file holds " + std::to_string(STAGE_COUNT));
+    }
+    result.ok = true;
+    return result;
+}
+
+long stage_text_unwritable_byte(const StageFile& stages)
+{
+    for (std::size_t stage = 0; stage < stages.size(); ++stage) {
+        for (std::size_t cell = 0; cell < GRID_CELLS; ++cell) {
+            if (stages[stage][cell] >= CELL_CHARS.size()) {
+                return static_cast<long>(stage * GRID_CELLS + cell);
+            }
+        }
+    }
+    return -1;
+}
+
+std::string stage_text_write(const StageSource& source)
+{
+    assert(stage_text_unwritable_byte(source.stages) < 0);
+    std::string text;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        if (stage > 0) {
+            text += '\n';
+        }
+        const std::string& title = source.titles[static_cast<std::size_t>(stage)];
+        text += "stage " + std::to_string(stage) + ":" + (title.empty() ? "" : " " + title) + "\n";
+        for (int row = 0; row < GRID_SIZE; ++row) {
+            for (int column = 0; column < GRID_SIZE; ++column) {
+                text += CELL_CHARS[source.stages[static_cast<std::size_t>(stage)]
+                                                [static_cast<std::size_t>(column * GRID_SIZE + row)]];
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}

@@ -31,7 +31,7 @@ struct MouseDevice {
     std::uint16_t x_min = 0, x_max = X_MAX_AFTER_RESET;
     std::uint16_t y_min = 0, y_max = Y_MAX_AFTER_RESET;
     std::uint16_t ratio_x = RATIO_X_AFTER_RESET, ratio_y = RATIO_Y_AFTER_RESET;
-    std::uint16_t speed_x = SPEED_AFTER_RESET, speed_y = SPEED_AFTER_RESET, threshold = SPEED_AFTER_RESET;
+    std::uint16_t speed_x = SPEED_AFTER_RESET, speed_y = SPEED_AFTER_RESET;
     // Relative motion keeps its remainders so slow host motion still moves the pointer: units of
     // 1 / (ratio * speed) driver units.
     long remainder_x = 0, remainder_y = 0;
@@ -96,7 +96,6 @@ void reset_ranges_and_speeds() {
     mouse.ratio_y = RATIO_Y_AFTER_RESET;
     mouse.speed_x = SPEED_AFTER_RESET;
     mouse.speed_y = SPEED_AFTER_RESET;
-    mouse.threshold = SPEED_AFTER_RESET;
     mouse.remainder_x = 0;
     mouse.remainder_y = 0;
 }
@@ -159,10 +158,10 @@ void pc_mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
     mouse.ratio_y = std::max<std::uint16_t>(vertical, 1);
 }
 
-void pc_mouse_set_sensitivity(std::uint16_t horizontal, std::uint16_t vertical, std::uint16_t threshold) {
+// The double-speed threshold is not modelled: host motion arrives with the host's own pointer acceleration.
+void pc_mouse_set_sensitivity(std::uint16_t horizontal, std::uint16_t vertical, std::uint16_t) {
     mouse.speed_x = horizontal;
     mouse.speed_y = vertical;
-    mouse.threshold = threshold;  // kept as the driver keeps it; relative motion is scaled linearly
 }
 
 void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {

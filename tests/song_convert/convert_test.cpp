@@ -30,10 +30,10 @@ TEST(ConvertVoices, ChordOnOneChannelGetsAVoicePerNote) {
     const auto on = messages(song, 0x9);
     const auto off = messages(song, 0x8);
     ASSERT_EQ(on.size(), 3u);
-    // Velocity 100 at the default channel volume of 100: 100 x 100 / 127.
-    EXPECT_EQ(on[0], (SongNote{1, 0, played_key(0, 60), 79}));
-    EXPECT_EQ(on[1], (SongNote{1, 1, played_key(0, 64), 79}));
-    EXPECT_EQ(on[2], (SongNote{1, 2, played_key(0, 67), 79}));
+    // Velocity 100 at the default channel volume of 100: 8.3 dB down, on the chip's 47.25 dB.
+    EXPECT_EQ(on[0], (SongNote{1, 0, played_key(0, 60), 105}));
+    EXPECT_EQ(on[1], (SongNote{1, 1, played_key(0, 64), 105}));
+    EXPECT_EQ(on[2], (SongNote{1, 2, played_key(0, 67), 105}));
     ASSERT_EQ(off.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(off[i].voice, i);
@@ -231,6 +231,8 @@ TEST(ConvertBends, BendsFollowTheirChannelInTheSongsBendRange) {
     }));
 }
 
+// Velocity, volume and expression are gains of (x / 127) squared; the product's decibels go onto the chip's
+// 63 steps of 0.75 dB that the driver scales by volume / 127.
 TEST(ConvertVolumes, VelocityIsFoldedWithVolumeAndExpression) {
     MidiTrack t;
     t.at(0, {0xB0, 7, 64}).at(0, {0x90, 60, 127});
@@ -240,12 +242,12 @@ TEST(ConvertVolumes, VelocityIsFoldedWithVolumeAndExpression) {
     const SmfSong song = read_song(r.mdi);
     const auto on = messages(song, 0x9);
     ASSERT_EQ(on.size(), 2u);
-    EXPECT_EQ(on[0].velocity, 64);
+    EXPECT_EQ(on[0].velocity, 95) << "volume 64: 11.9 dB down";
     EXPECT_EQ(on[1].velocity, 1) << "a silent channel still gives a note on, never velocity 0";
     const auto pressure = messages(song, 0xD);
     ASSERT_EQ(pressure.size(), 1u);
     EXPECT_EQ(pressure[0].tick, 11u);
-    EXPECT_EQ(pressure[0].key, 32);
+    EXPECT_EQ(pressure[0].key, 63) << "expression 64 as well: 23.8 dB down";
 }
 
 TEST(ConvertInput, RunningStatusAndTracksMergeByTime) {
@@ -261,7 +263,7 @@ TEST(ConvertInput, RunningStatusAndTracksMergeByTime) {
     const auto on = messages(song, 0x9);
     ASSERT_EQ(on.size(), 5u);
     EXPECT_EQ(on[2].key, played_key(0, 67));
-    EXPECT_EQ(on[3], (SongNote{21, 3, played_key(0, 48), 63}));
+    EXPECT_EQ(on[3], (SongNote{21, 3, played_key(0, 48), 94}));
     const auto off = messages(song, 0x8);
     ASSERT_EQ(off.size(), 5u);
     EXPECT_EQ(off[0], (SongNote{31, 3, played_key(0, 48), 0}));

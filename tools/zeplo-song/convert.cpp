@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "convert_bank.h"
@@ -69,9 +70,15 @@ bool is_note_off(const SmfEvent& e) {
     return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
 }
 
+// The note's loudness: velocity, channel volume and expression are each a gain of (x / 127) squared, as General
+// MIDI has it, so 40 log10 of their product is the attenuation in decibels. The driver scales an operator's
+// 63 steps of 0.75 dB by volume / 127, so that attenuation becomes a volume on the same span.
 int fold_volume(int velocity, const Channel& c) {
-    const int v = (velocity * c.volume * c.expression + 127 * 127 / 2) / (127 * 127);
-    return std::clamp(v, 1, 127);  // 0 would be taken as a note off
+    constexpr double CHIP_SPAN_DB = 63 * 0.75;
+    const double gain = velocity / 127.0 * (c.volume / 127.0) * (c.expression / 127.0);
+    if (gain <= 0) return 1;
+    const double volume = 127.0 * (1.0 + 40.0 * std::log10(gain) / CHIP_SPAN_DB);
+    return std::clamp(static_cast<int>(std::lround(volume)), 1, 127);  // 0 would be taken as a note off
 }
 
 // A timbre for a rhythm voice: the bass drum has two operators; the single-slot drums take operator 1, so they
@@ -146,6 +153,7 @@ private:
                 percussive_ = true;
                 ++strikes_[drum_key(e.data1) - BANK_FIRST_DRUM_KEY];
             }
+            if (type == 0xE) bends_ = true;
             if (type == 0xB) {
                 if (e.data1 == 101) channels[c].rpn_msb = e.data2;
                 if (e.data1 == 100) channels[c].rpn_lsb = e.data2;
@@ -163,6 +171,10 @@ private:
             }
         }
         melodic_voices_ = percussive_ ? MELODIC_VOICES_WITH_DRUMS : MELODIC_VOICES;
+        // Without bends in the song every voice stays unbent, from one pass to the next.
+        if (!bends_) {
+            for (Voice& voice : voices_) voice.bend = 8192;
+        }
         for (int k = BANK_FIRST_DRUM_KEY; k <= BANK_LAST_DRUM_KEY; ++k) {
             int& main = main_drum_key_[DRUM_VOICE[k - BANK_FIRST_DRUM_KEY]];
             if (main == 0 || strikes_[k - BANK_FIRST_DRUM_KEY] > strikes_[main - BANK_FIRST_DRUM_KEY]) main = k;
@@ -402,6 +414,7 @@ private:
     std::array<Channel, CHANNELS> channels_{};
     std::array<Voice, VOICES> voices_{};
     bool percussive_ = false;
+    bool bends_ = false;
     int melodic_voices_ = MELODIC_VOICES;
     int bend_range_ = DEFAULT_BEND_RANGE;
     std::uint32_t tempo_ = DEFAULT_TEMPO;

@@ -169,7 +169,8 @@ std::optional<HostKey> pc_key_from_name(std::string_view name) {
         }
         return std::nullopt;
     }
-    const auto row = std::ranges::find_if(KEYS, [&](const KeyRow& r) { return !r.name.empty() && same_name(r.name, name); });
+    const auto row =
+        std::ranges::find_if(KEYS, [&](const KeyRow& r) { return !r.name.empty() && same_name(r.name, name); });
     if (row == KEYS.end()) {
         return std::nullopt;
     }
@@ -177,9 +178,11 @@ std::optional<HostKey> pc_key_from_name(std::string_view name) {
 }
 
 std::uint8_t pc_key_make_code(KeyCode code) {
-    for (const KeyRow& row : KEYS) {
-        if (row.plain == code || row.shifted == code || row.ctrl == code || row.alt == code) {
-            return row.make;
+    if (code != NONE) {
+        for (const KeyRow& row : KEYS) {
+            if (row.plain == code || row.shifted == code || row.ctrl == code || row.alt == code) {
+                return row.make;
+            }
         }
     }
     return static_cast<std::uint8_t>(code >> 8);

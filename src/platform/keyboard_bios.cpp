@@ -35,7 +35,9 @@ void bios_keyboard_handler() {
             // The BIOS beeps from inside its interrupt and holds the machine for the length of the beep. Here the
             // key arrives inside the host's event processing, where waiting is no option, so the beep is rung on
             // the main line's next keyboard call, once for a whole burst of lost keys.
-            keyboard.bell_due = !keyboard.ringing;
+            if (!keyboard.ringing) {
+                keyboard.bell_due = true;
+            }
         } else {
             keyboard.slots[static_cast<std::size_t>(keyboard.tail)] = keyboard.translated;
             keyboard.tail = next;

@@ -77,6 +77,12 @@ std::uint64_t units_to_us(Units units)
     return units / per_second * 1'000'000 + units % per_second * 1'000'000 / per_second;
 }
 
+Units us_to_units(std::uint64_t us)
+{
+    const Units per_second = Units{PIT_CLOCK_HZ} * sound.rate;
+    return us / 1'000'000 * per_second + us % 1'000'000 * per_second / 1'000'000;
+}
+
 std::uint64_t us_to_samples(std::uint64_t us)
 {
     return us / 1'000'000 * sound.rate + us % 1'000'000 * sound.rate / 1'000'000;
@@ -90,6 +96,16 @@ public:
     SideLock(const SideLock&) = delete;
     SideLock& operator=(const SideLock&) = delete;
 };
+
+// Runs every timer interrupt due at or before `until`, each stamped with its own time.
+void run_interrupts_until(Units until)
+{
+    while (sound.next_interrupt <= until) {
+        sound.interrupt_at = sound.next_interrupt;
+        sound.next_interrupt += period_units(pc_timer_divisor());
+        pc_timer_raise_interrupt();
+    }
+}
 
 void apply_due_speaker_changes()
 {
@@ -125,19 +141,18 @@ void run_until(std::uint64_t target, std::int16_t* out)
         std::span<std::int16_t> segment;
         {
             SideLock lock;
-            while (sound.next_interrupt <= sound.samples * PIT_CLOCK_HZ) {
-                sound.interrupt_at = sound.next_interrupt;
-                sound.next_interrupt += period_units(pc_timer_divisor());
-                pc_timer_raise_interrupt();
-            }
+            run_interrupts_until(sound.samples * PIT_CLOCK_HZ);
             apply_due_speaker_changes();
             std::uint64_t end = std::min(target, (sound.next_interrupt + PIT_CLOCK_HZ - 1) / PIT_CLOCK_HZ);
             if (sound.queue_size > 0) {
                 end = std::min(end, sound.queue[sound.queue_head].sample);
             }
-            end = std::min(end, sound.samples + RENDER_CHUNK);
+            const bool rendering = out != nullptr || sound.wav;
+            if (rendering) {
+                end = std::min(end, sound.samples + RENDER_CHUNK);
+            }
             const std::size_t n = end - sound.samples;
-            if (out != nullptr || sound.wav) {
+            if (rendering) {
                 segment = out != nullptr ? std::span<std::int16_t>(out, n) : std::span<std::int16_t>(chunk.data(), n);
                 if (sound.chip) {
                     sound.chip->render(segment);
@@ -225,6 +240,9 @@ void pc_sound_advance_to(std::uint64_t us)
     }
     sound.clock_us = std::max(sound.clock_us, us);
     run_until(std::max(sound.samples, us_to_samples(sound.clock_us)), nullptr);
+    // Interrupts due between the last sample's start and `us` have happened by then too.
+    SideLock lock;
+    run_interrupts_until(us_to_units(sound.clock_us));
 }
 
 std::uint64_t pc_sound_samples()
@@ -246,7 +264,14 @@ std::uint64_t pc_sound_now_us()
 
 void pc_sound_timer_restarted()
 {
-    const Units now = pc_in_interrupt() ? sound.interrupt_at : sound.samples * PIT_CLOCK_HZ;
+    // In interrupt context the count restarts at the interrupt's own time; on the main line at the machine
+    // time of the call where the sound side follows virtual time, else at the sample being produced.
+    Units now = sound.samples * PIT_CLOCK_HZ;
+    if (pc_in_interrupt()) {
+        now = sound.interrupt_at;
+    } else if (sound.virtual_time) {
+        now = std::max(now, us_to_units(sound.clock_us));
+    }
     sound.next_interrupt = now + period_units(pc_timer_divisor());
 }
 

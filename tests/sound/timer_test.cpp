@@ -131,6 +131,7 @@ TEST_F(TimerTest, TheBiosClockKeepsItsAverageRate)
         {1193, 10'000, 182},   // about 1 kHz: 18.2 BIOS ticks a second still
     };
     for (const ChainCase& c : CASES) {
+        timer_remove();
         pc_sound_close();
         open(false);
         timer_install(test_sequencer);
@@ -140,9 +141,7 @@ TEST_F(TimerTest, TheBiosClockKeepsItsAverageRate)
         const std::uint64_t clocks = c.divisor == 0 ? 65'536 : c.divisor;
         pc_sound_advance_to(interrupt_us(c.interrupts, clocks) + 1);
         EXPECT_EQ(pc_clock_bios_ticks(), c.bios_ticks) << "divisor " << c.divisor;
-        timer_remove();
     }
-    timer_install(test_sequencer);
 }
 
 }  // namespace

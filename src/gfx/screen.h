@@ -14,7 +14,6 @@ inline constexpr int SCREEN_WIDTH = 320;                         // pixels per r
 inline constexpr int SCREEN_HEIGHT = 200;                        // rows per page
 inline constexpr int PAGE_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;   // 64,000 bytes, pixel (x, y) at y * 320 + x
 inline constexpr std::uint16_t MAX_PAGES = 3;                    // off-screen pages 1..3
-inline constexpr std::uint16_t PAGE_TABLE_SIZE = MAX_PAGES + 1;  // page 0 is the visible frame
 
 // One frame of pixels, row by row from the top, each row from the left.
 using ScreenPage = std::span<std::uint8_t, PAGE_SIZE>;

@@ -2,7 +2,8 @@
 //   zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]
 //   zeplo-text screen LINES.txt OUT.png [--background N]
 //   zeplo-text sheet OUT.png
-// TEXT is UTF-8; it goes through the same Johab conversion as the game's own strings.
+// TEXT is UTF-8; it goes through the same Johab conversion as the game's own strings. The screen is black (or
+// the background colour) in the program palette; render puts TEXT at (8, 8) unless --at says otherwise.
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +28,10 @@ constexpr std::string_view USAGE =
     "usage: zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]\n"
     "       zeplo-text screen LINES.txt OUT.png [--background N]\n"
     "       zeplo-text sheet OUT.png\n"
-    "LINES.txt: one text a line, \"X Y STYLE COLOUR TEXT\" (TEXT is the rest of the line); '#' starts a comment line.\n";
+    "TEXT is UTF-8 (ASCII and Hangul); a line feed starts a new line. --colour: 0..255, default 15 (64 for the\n"
+    "gradient); --at: the top-left corner, default 8,8; --background: the screen's colour, default 0 (black).\n"
+    "LINES.txt: one text a line, \"X Y STYLE COLOUR TEXT\" (TEXT is the rest of the line); '#' starts a comment.\n"
+    "sheet: every glyph of the fonts, labelled, as a 640-pixel-wide indexed PNG.\n";
 
 struct UsageError {
     std::string message;
@@ -84,7 +88,7 @@ void draw_line(const TextLine& line) {
 std::vector<TextLine> read_lines(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
-        throw UsageError{file.string() + ": cannot read it"};
+        throw std::runtime_error(file.string() + ": cannot read it");
     }
     std::vector<TextLine> lines;
     std::string row;
@@ -126,8 +130,12 @@ void render(const std::vector<TextLine>& lines, int background, const std::files
 }
 
 int run(const std::vector<std::string_view>& args) {
+    if (args.empty() || args[0] == "--help") {
+        (args.empty() ? std::cerr : std::cout) << USAGE;
+        return args.empty() ? 2 : 0;
+    }
     if (args.size() < 2) {
-        throw UsageError{"missing arguments"};
+        throw UsageError{std::string(args[0]) + " needs more arguments"};
     }
     const std::string_view command = args[0];
     int background = 0;
@@ -185,7 +193,7 @@ int main(int argc, char** argv) {
     try {
         return run(args);
     } catch (const UsageError& error) {
-        std::cerr << "zeplo-text: " << error.message << "\n" << USAGE;
+        std::cerr << "zeplo-text: " << error.message << " (zeplo-text --help shows the usage)\n";
         return 2;
     } catch (const PngError& error) {
         std::cerr << "zeplo-text: " << error.message << "\n";

@@ -207,6 +207,7 @@ void pc_mouse_deliver_events() {
     }
     while (mouse.queue_count > 0) {
         const HostEvent event = mouse.queue[mouse.queue_first];
+        const std::uint16_t previous_buttons = mouse.buttons;
         mouse.queue_first = (mouse.queue_first + 1) % QUEUE_SLOTS;
         --mouse.queue_count;
         const std::uint16_t x = clamp_x(event.x);
@@ -218,6 +219,12 @@ void pc_mouse_deliver_events() {
         if ((bits & mouse.event_mask) != 0 && mouse.handler != nullptr) {
             const Delivering guard;
             mouse.handler(mouse.buttons, mouse.x, mouse.y);
+        }
+        // A press waits for the main line to look once before anything after it is delivered: a tap on a
+        // touchpad brings press and release together, and the game, which polls held buttons and latches
+        // that a release clears, would never see the click.
+        if ((event.buttons & ~previous_buttons) != 0) {
+            break;
         }
     }
 }

@@ -41,12 +41,15 @@ TEST_F(MouseDriverTest, OneHandlerCallPerEventInOrderAsTheMaskSelects) {
     pc_mouse_host_event(3, 10, 20);   // right down only: not in the mask
     pc_mouse_host_event(2, 10, 20);   // left up
     pc_mouse_host_event(2, 700, 250); // motion, clamped to the ranges
+    // Each press ends a delivery run, so the main line sees it held before the events after it come.
     pc_mouse_deliver_events();
-    const std::vector<Seen> expected = {{0, 10, 20}, {1, 10, 20}, {2, 10, 20}, {2, 639, 199}};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, (std::vector<Seen>{{0, 10, 20}, {1, 10, 20}}));
+    EXPECT_EQ(pc_mouse_state().buttons, 3);  // the right press, which the mask hides from the handler
     const MouseDriverState state = pc_mouse_state();
     EXPECT_EQ(state.buttons, 2);
     EXPECT_EQ(state.x, 639);
+    const std::vector<Seen> expected = {{0, 10, 20}, {1, 10, 20}, {2, 10, 20}, {2, 639, 199}};
+    EXPECT_EQ(seen, expected);
 }
 
 void record_and_pump(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {

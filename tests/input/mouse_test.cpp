@@ -202,6 +202,17 @@ TEST_F(MouseTest, CursorDrawsOnPageZeroWhateverPageIsCurrent) {
     gfx_free_pages();
 }
 
+TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenByALatchPollingLoop) {
+    // Press and release reach the host together (a touchpad tap); a loop like the title screen's, which polls
+    // the keys and then looks at the left latch, must still see the click.
+    pc_mouse_host_event(1, 80, 80);
+    pc_mouse_host_event(0, 80, 80);
+    EXPECT_EQ(kbd_poll(), 0);
+    EXPECT_EQ(mouse_left_down, 1);
+    EXPECT_EQ(kbd_poll(), 0);
+    EXPECT_EQ(mouse_left_down, 0);
+}
+
 TEST_F(MouseTest, HiddenCursorKeepsPositionAndLatchesButDrawsNothing) {
     event(1, 90, 70);
     EXPECT_EQ(mouse_x, 45);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "platform/host.h"
+#include "platform/video.h"
 
 inline constexpr std::uint64_t HOST_NEVER = std::numeric_limits<std::uint64_t>::max();
 
@@ -36,7 +38,7 @@ public:
     virtual Presented present() = 0;
     // True when a poll that found nothing to do may sleep (the window host).
     virtual bool sleeps_when_idle() const = 0;
-    // The longest a poll that found nothing to do sleeps (one display refresh), in microseconds.
+    // The longest a poll that found nothing to do sleeps, in microseconds.
     virtual std::uint64_t idle_slice_us() const = 0;
     // Lets machine time run until `due_us` or the next host event, whichever comes first; keeps the sound side
     // up to date where no audio device drives it.
@@ -62,6 +64,10 @@ void host_pump_expecting(std::uint64_t change_us);
 constexpr std::uint8_t host_widen_dac(std::uint8_t value) { return static_cast<std::uint8_t>(value << 2 | value >> 4); }
 // Entry i as 0x00RRGGBB; every entry black while the display shows no frame (text mode, refresh off).
 std::array<std::uint32_t, 256> host_visible_palette();
+
+// Writes the frame as 0x00RRGGBB pixels through `palette` (host_visible_palette) into rows of `pitch_bytes`.
+void host_convert_frame(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
+                        const std::array<std::uint32_t, 256>& palette, void* rows, int pitch_bytes);
 
 // Video device internals for the hosts (video.cpp): power-on state (text mode, black frame and colour table),
 // and whether the display shows the frame (mode 13h with refresh on).

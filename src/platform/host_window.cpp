@@ -26,6 +26,9 @@ constexpr int DRIVER_WIDTH = 640;                 // driver units across: two pe
 constexpr double ASPECT_PIXEL_HEIGHT = 1.2;       // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr std::uint64_t SILENT_SOUND_SLICE_US = 100'000;  // without audio device, the sound side follows this often
+// A poll that finds nothing to do sleeps until the next host event or due time, but no longer than this, so a
+// loop that watches the BIOS tick counter still sees it move about as often as it changes.
+constexpr std::uint64_t IDLE_SLICE_US = 50'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 
 struct Layout {
@@ -96,7 +99,7 @@ public:
     bool quit_requested() const override { return quit_; }
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
-    std::uint64_t idle_slice_us() const override { return refresh_us_; }
+    std::uint64_t idle_slice_us() const override { return IDLE_SLICE_US; }
     void sleep_until(std::uint64_t due_us) override;
 
 private:
@@ -408,13 +411,7 @@ void WindowHost::draw()
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < VIDEO_HEIGHT; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            const std::uint8_t* source = seen_frame_.data() + y * VIDEO_WIDTH;
-            for (int x = 0; x < VIDEO_WIDTH; ++x) {
-                row[x] = seen_palette_[source[x]];
-            }
-        }
+        host_convert_frame(seen_frame_, seen_palette_, pixels, pitch);
         SDL_UnlockTexture(texture_.get());
     }
     const Layout at = layout();

@@ -14,8 +14,9 @@ void pc_mouse_host_motion(int dx, int dy);
 // Whether a pointing device exists (the headless host and the window host both say yes).
 void pc_mouse_host_set_present(bool present);
 // Runs the handler for every queued event, unless a handler is already running (an event that arrives while a
-// hook waits is delivered after the handler returns). A button press ends the run: what follows it waits for
-// the next call, so the main line sees every click held at least once. Called by pc_host_pump.
+// hook waits is delivered after the handler returns). A button press ends the run: what follows it waits until
+// pc_mouse_state has reported the press or 50 ms of machine time have passed, so the main line sees every
+// click held, however quickly the host's press and release came. Called by pc_host_pump.
 void pc_mouse_deliver_events();
 // Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
 struct MouseWarp {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/clock.h"
 #include "platform/device_feed.h"
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
@@ -16,6 +17,8 @@ constexpr std::uint16_t RATIO_Y_AFTER_RESET = 16;
 constexpr std::uint16_t SPEED_AFTER_RESET = 50;    // 50 is the speed of the mickey ratio itself
 constexpr std::uint16_t BUTTON_MASK = 0x07;
 constexpr std::size_t QUEUE_SLOTS = 256;
+// How long a press holds back the events after it when nobody asks for the state (see pc_mouse_deliver_events).
+constexpr std::uint64_t PRESS_HOLD_US = 50'000;
 
 struct HostEvent {
     std::uint16_t buttons;
@@ -41,6 +44,10 @@ struct MouseDevice {
     std::size_t queue_first = 0;
     std::size_t queue_count = 0;
     bool delivering = false;
+    // After a press: the events behind it wait until the state has been read or PRESS_HOLD_US have passed.
+    bool holding = false;
+    bool press_read = false;
+    std::uint64_t pressed_at_us = 0;
     MouseWarp warp{};
 };
 
@@ -121,6 +128,7 @@ bool pc_mouse_reset() {
 
 MouseDriverState pc_mouse_state() {
     pc_host_pump();
+    mouse.press_read = true;
     return {mouse.present ? mouse.buttons : std::uint16_t{0}, mouse.x, mouse.y};
 }
 
@@ -196,6 +204,7 @@ void pc_mouse_host_set_present(bool present) {
     if (!present) {
         mouse.buttons = 0;
         mouse.queue_count = 0;
+        mouse.holding = false;
     }
 }
 
@@ -204,6 +213,15 @@ void pc_mouse_deliver_events() {
     // one level up, delivers them after the handler returns.
     if (mouse.delivering) {
         return;
+    }
+    // A tap on a touchpad brings press and release together. The game polls the held buttons once a pass
+    // and reads latches that a release clears, so a press stays the driver's state until the main line has
+    // read it, or, for loops that watch only the latches, for as long as a quick click lasts.
+    if (mouse.holding) {
+        if (!mouse.press_read && pc_clock_now_us() < mouse.pressed_at_us + PRESS_HOLD_US) {
+            return;
+        }
+        mouse.holding = false;
     }
     while (mouse.queue_count > 0) {
         const HostEvent event = mouse.queue[mouse.queue_first];
@@ -220,10 +238,10 @@ void pc_mouse_deliver_events() {
             const Delivering guard;
             mouse.handler(mouse.buttons, mouse.x, mouse.y);
         }
-        // A press waits for the main line to look once before anything after it is delivered: a tap on a
-        // touchpad brings press and release together, and the game, which polls held buttons and latches
-        // that a release clears, would never see the click.
         if ((event.buttons & ~previous_buttons) != 0) {
+            mouse.holding = true;
+            mouse.press_read = false;
+            mouse.pressed_at_us = pc_clock_now_us();
             break;
         }
     }

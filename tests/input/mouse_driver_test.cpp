@@ -41,9 +41,11 @@ TEST_F(MouseDriverTest, OneHandlerCallPerEventInOrderAsTheMaskSelects) {
     pc_mouse_host_event(3, 10, 20);   // right down only: not in the mask
     pc_mouse_host_event(2, 10, 20);   // left up
     pc_mouse_host_event(2, 700, 250); // motion, clamped to the ranges
-    // Each press ends a delivery run, so the main line sees it held before the events after it come.
+    // Each press holds back what follows until a state query has reported it.
+    pc_mouse_deliver_events();
     pc_mouse_deliver_events();
     EXPECT_EQ(seen, (std::vector<Seen>{{0, 10, 20}, {1, 10, 20}}));
+    EXPECT_EQ(pc_mouse_state().buttons, 1);
     EXPECT_EQ(pc_mouse_state().buttons, 3);  // the right press, which the mask hides from the handler
     const MouseDriverState state = pc_mouse_state();
     EXPECT_EQ(state.buttons, 2);

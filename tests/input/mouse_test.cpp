@@ -51,10 +51,10 @@ protected:
     static ScreenPage screen() { return gfx_page_address(0); }
     static std::uint8_t pixel(int x, int y) { return screen()[static_cast<std::size_t>(y * SCREEN_WIDTH + x)]; }
 
-    // One host event in driver units, delivered at once.
+    // One host event in driver units, delivered by a state query as the game's loops make them.
     static void event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
         pc_mouse_host_event(buttons, x, y);
-        pc_mouse_deliver_events();
+        pc_mouse_state();
     }
     static void ticks(int count) {
         for (int i = 0; i < count; ++i) {
@@ -202,14 +202,25 @@ TEST_F(MouseTest, CursorDrawsOnPageZeroWhateverPageIsCurrent) {
     gfx_free_pages();
 }
 
-TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenByALatchPollingLoop) {
-    // Press and release reach the host together (a touchpad tap); a loop like the title screen's, which polls
-    // the keys and then looks at the left latch, must still see the click.
+TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenHeldByThePollingLoops) {
+    // Press and release reach the host together (a touchpad tap). Play mode polls the keys, then asks the
+    // driver for the buttons: the press is delivered during the key poll and must still be held when asked.
+    pc_mouse_host_event(1, 80, 80);
+    pc_mouse_host_event(0, 80, 80);
+    EXPECT_EQ(kbd_poll(), 0);
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+    EXPECT_EQ(mouse_get_state(&x, &y), 1);
+    EXPECT_EQ(kbd_poll(), 0);
+    EXPECT_EQ(mouse_left_down, 0);
+    // The title screen polls the keys and watches the left latch, and never asks for the buttons.
     pc_mouse_host_event(1, 80, 80);
     pc_mouse_host_event(0, 80, 80);
     EXPECT_EQ(kbd_poll(), 0);
     EXPECT_EQ(mouse_left_down, 1);
     EXPECT_EQ(kbd_poll(), 0);
+    EXPECT_EQ(mouse_left_down, 1);
+    gfx_wait_ms(60);  // longer than a quick click
     EXPECT_EQ(mouse_left_down, 0);
 }
 

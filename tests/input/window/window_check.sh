@@ -93,5 +93,13 @@ if [ "$got" != "$want" ]; then
     failures=$((failures + 1))
 fi
 
+# How long a key takes from xdotool to the type-ahead buffer.
+lines=$(wc -l <"$work/log")
+start=$(now_us)
+xdotool key F2
+while [ "$(wc -l <"$work/log")" -le "$lines" ]; do :; done
+set -- $(tail -n 1 "$work/log")
+echo "key F2 read as $2 after $(( ($4 - start) / 1000 )) ms"
+
 [ "$failures" = 0 ] && echo "window check: everything matched" || echo "window check: $failures mismatches"
 exit "$failures"

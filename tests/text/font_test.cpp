@@ -1,5 +1,6 @@
 // The font tables: every glyph keeps its strokes inside the part of the cell where its jamo belongs, so the
 // layers of a syllable meet as designed.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -60,11 +61,31 @@ Box vowel_box(int set, Shape shape) {
     return {std::min(v.top, h.top), std::max(v.bottom, h.bottom), std::min(v.left, h.left), std::max(v.right, h.right)};
 }
 
+// The consonants of three strokes over each other (ㄹ ㅊ ㅌ ㅎ) need five rows; in the sets squeezed above a
+// horizontal vowel and a final they start at row 0, so that a clear row stays between them and the vowel.
+constexpr std::array<std::size_t, 4> FIVE_ROW_INITIALS = {5, 14, 16, 18};
+
 TEST(Font, InitialsStayInTheirPlace) {
     for (std::size_t set = 0; set < FONT_INITIAL.size(); ++set) {
         for (std::size_t i = 0; i < FONT_INITIAL[set].size(); ++i) {
-            EXPECT_EQ(outside(FONT_INITIAL[set][i], INITIAL_BOX[set], 16), "") << "set " << set << " glyph " << i;
+            Box box = INITIAL_BOX[set];
+            if (set >= 4 && std::find(FIVE_ROW_INITIALS.begin(), FIVE_ROW_INITIALS.end(), i) != FIVE_ROW_INITIALS.end()) {
+                box = {0, 4, box.left, box.right};
+            }
+            EXPECT_EQ(outside(FONT_INITIAL[set][i], box, 16), "") << "set " << set << " glyph " << i;
         }
+    }
+}
+
+// Above a horizontal vowel with a final, every initial ends at row 4: the vowel's strokes begin at row 6.
+TEST(Font, SqueezedInitialsLeaveARowAboveTheVowel) {
+    for (const std::size_t set : {4u, 5u}) {
+        for (std::size_t i = 0; i < FONT_INITIAL[set].size(); ++i) {
+            EXPECT_EQ(outside(FONT_INITIAL[set][i], {0, 4, 0, 15}, 16), "") << "set " << set << " glyph " << i;
+        }
+    }
+    for (const std::size_t vowel : {8u, 12u, 13u, 17u, 18u}) {
+        EXPECT_EQ(outside(FONT_MEDIAL[1][vowel], {6, 7, 0, 15}, 16), "") << "vowel " << vowel;
     }
 }
 

@@ -2,11 +2,16 @@
 // the raw hook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include <unistd.h>
 
 #include "input/keyboard.h"
 #include "platform/clock.h"
 #include "platform/device_feed.h"
+#include "platform/host.h"
 #include "platform/host_keys.h"
 #include "platform/keyboard_bios.h"
 
@@ -152,6 +157,42 @@ TEST_F(KeyboardTest, ShiftedFunctionKeyReachesTheHookAsItsKeysMakeCode) {
     pc_kbd_host_key(0x5500);  // Shift+F2
     EXPECT_EQ(kbd_last_scan, 0x3C);
     EXPECT_EQ(kbd_key_down[0x3C], 1);
+}
+
+// Keys that a script types while the main line waits.
+class ScriptedKeysTest : public ::testing::Test {
+protected:
+    void start(const char* script_text) {
+        script_ = std::filesystem::temp_directory_path() / ("zeplo-input-keys-" + std::to_string(::getpid()));
+        std::ofstream(script_) << script_text;
+        HostOptions options;
+        options.headless = true;
+        options.mute = true;
+        options.script = script_;
+        pc_host_start(options);
+    }
+    void TearDown() override {
+        pc_host_stop();
+        std::filesystem::remove(script_);
+    }
+
+private:
+    std::filesystem::path script_;
+};
+
+TEST_F(ScriptedKeysTest, WaitKeyDiscardsWhatWaitedAndReturnsTheNextKeyUntranslated) {
+    start("wait 20\nkey Enter\nwait 20\n");
+    type(DIGIT_1);
+    type(DIGIT_2);
+    type(ESC);
+    EXPECT_EQ(kbd_wait_key(), ENTER);
+    EXPECT_GE(pc_clock_now_us(), 20'000u);
+}
+
+TEST_F(ScriptedKeysTest, GetKeyWaitsForAKeyAndTranslatesIt) {
+    start("wait 30\nkey a\nwait 20\n");
+    EXPECT_EQ(kbd_get_key(), 0x0061);
+    EXPECT_GE(pc_clock_now_us(), 30'000u);
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ TEST_F(MouseTest, TenPixelCursorSavesAndRestoresTheWholeSquare) {
     EXPECT_TRUE(changed_pixels().empty());
 }
 
+TEST_F(MouseTest, ImageLargerThanTheBufferIsCutToItsTopLeftSquare) {
+    ImageBlock big(20, 18);
+    std::ranges::fill(big.pixels(), CURSOR_COLOUR);
+    mouse_set_cursor_image(big);
+    const ImageBlockView kept{mouse_cursor_image};
+    EXPECT_EQ(kept.width(), 16);
+    EXPECT_EQ(kept.height(), 16);
+    event(0, 200, 50);
+    mouse_show_cursor();
+    EXPECT_EQ(changed_pixels().size(), 16u * 16u);
+    mouse_hide_cursor();
+    EXPECT_TRUE(changed_pixels().empty());
+}
+
 TEST_F(MouseTest, ShowTwiceHideOnceLeavesTheScreenAsBefore) {
     event(0, 40, 40);
     mouse_show_cursor();

@@ -163,8 +163,7 @@ void host_pump_expecting(std::uint64_t change_us)
     if (pass(host) || !host.sleeps_when_idle()) {
         return;
     }
-    const std::uint64_t now = host.now_us();
-    host.sleep_until(std::min({change_us, next_due(now), now + host.idle_slice_us()}));
+    host.sleep_until(std::min(change_us, next_due(host.now_us())));
     pass(host);
 }
 

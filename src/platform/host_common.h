@@ -38,10 +38,8 @@ public:
     virtual Presented present() = 0;
     // True when a poll that found nothing to do may sleep (the window host).
     virtual bool sleeps_when_idle() const = 0;
-    // The longest a poll that found nothing to do sleeps, in microseconds.
-    virtual std::uint64_t idle_slice_us() const = 0;
-    // Lets machine time run until `due_us` or the next host event, whichever comes first; keeps the sound side
-    // up to date where no audio device drives it.
+    // Lets machine time run until `due_us` or the next host event, whichever comes first (the window host
+    // wakes at least every 50 ms); keeps the sound side up to date where no audio device drives it.
     virtual void sleep_until(std::uint64_t due_us) = 0;
 };
 

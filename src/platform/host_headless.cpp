@@ -39,7 +39,6 @@ public:
     bool quit_requested() const override { return false; }
     Presented present() override { return {false, HOST_NEVER}; }
     bool sleeps_when_idle() const override { return false; }
-    std::uint64_t idle_slice_us() const override { return 0; }
     void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }
 
 private:

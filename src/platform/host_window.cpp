@@ -25,9 +25,9 @@ namespace {
 constexpr int DRIVER_WIDTH = 640;                 // driver units across: two per screen pixel
 constexpr double ASPECT_PIXEL_HEIGHT = 1.2;       // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
 constexpr int DEFAULT_REFRESH_HZ = 60;
-constexpr std::uint64_t SILENT_SOUND_SLICE_US = 100'000;  // without audio device, the sound side follows this often
-// A poll that finds nothing to do sleeps until the next host event or due time, but no longer than this, so a
-// loop that watches the BIOS tick counter still sees it move about as often as it changes.
+// The longest the host sleeps between two delivery passes: a loop that watches the BIOS tick counter still
+// sees it move about as often as it changes, events that a device holds back for a while (the driver keeps
+// a press for the main line to see) still come, and without an audio device the sound side keeps up.
 constexpr std::uint64_t IDLE_SLICE_US = 50'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 
@@ -99,7 +99,6 @@ public:
     bool quit_requested() const override { return quit_; }
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
-    std::uint64_t idle_slice_us() const override { return IDLE_SLICE_US; }
     void sleep_until(std::uint64_t due_us) override;
 
 private:
@@ -425,13 +424,10 @@ void WindowHost::sleep_until(std::uint64_t due_us)
 {
     const std::uint64_t now = now_us();
     if (due_us > now) {
-        std::uint64_t left = due_us - now;
-        if (audio_.id() == 0) {
-            left = std::min(left, SILENT_SOUND_SLICE_US);
-        }
+        const std::uint64_t left = std::min(due_us - now, IDLE_SLICE_US);
         if (left >= 1000) {
             // Whole milliseconds in the event wait, so a host event ends the sleep at once; the rest below.
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint64_t>(left / 1000, 1'000'000)));
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(left / 1000));
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(left));
         }

@@ -85,18 +85,19 @@ void record_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y)
 
 TEST_F(Headless, PointerCommandsBecomeMouseEventsInDriverUnits)
 {
-    start_headless("wait 20\nmove 100 50\nwait 10\nclick 319 199 right\ndown left\nup left\nwait 100\n");
+    start_headless("wait 20\nmove 100 50\nwait 10\nclick 319 199 right\nwait 10\ndown left\nwait 10\nup left\n"
+                   "wait 100\n");
     pc_mouse_reset();
     pc_mouse_set_handler(0x7F, record_event);
     g_events.clear();
-    pc_clock_wait_us(20'000);
-    EXPECT_EQ(pc_mouse_state().x, 200);
-    EXPECT_EQ(pc_mouse_state().y, 50);
-    pc_clock_wait_us(100'000);
+    // The program polls the driver as the game's loops do.
+    while (pc_clock_now_us() < 120'000) {
+        pc_mouse_state();
+    }
     using Event = std::tuple<std::uint64_t, std::uint16_t, std::uint16_t, std::uint16_t>;
     const std::vector<Event> expected = {
         {20'000, 0, 200, 50}, {30'000, 0, 638, 199}, {30'000, 2, 638, 199},
-        {80'000, 0, 638, 199}, {80'000, 1, 638, 199}, {80'000, 0, 638, 199},
+        {80'000, 0, 638, 199}, {90'000, 1, 638, 199}, {100'000, 0, 638, 199},
     };
     EXPECT_EQ(g_events, expected);
     pc_mouse_set_handler(0, nullptr);

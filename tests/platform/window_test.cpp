@@ -113,16 +113,25 @@ TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect)
 TEST_F(WindowHostTest, ButtonsAreTheDriversMask)
 {
     start_window(1, false);
-    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
-    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 20);
-    MouseDriverState state = pc_mouse_state();
-    EXPECT_EQ(state.buttons, 5);
-    EXPECT_EQ(state.x, 20);
-    EXPECT_EQ(state.y, 20);
-    push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20);
-    push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20);
-    state = pc_mouse_state();
-    EXPECT_EQ(state.buttons, 6);
+    struct Step {
+        Uint32 type;
+        Uint8 button;
+        std::uint16_t held;
+    };
+    const Step steps[] = {
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 4},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 6},  // the PC mouse has three buttons
+    };
+    for (const Step& step : steps) {
+        push_button(step.type, step.button, 10, 20);
+        const MouseDriverState state = pc_mouse_state();
+        EXPECT_EQ(state.buttons, step.held);
+        EXPECT_EQ(state.x, 20);
+        EXPECT_EQ(state.y, 20);
+    }
 }
 
 TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts)

@@ -31,7 +31,7 @@ constexpr std::string_view USAGE =
     "TEXT is UTF-8 (ASCII and Hangul); a line feed starts a new line. --colour: 0..255, default 15 (64 for the\n"
     "gradient); --at: the top-left corner, default 8,8; --background: the screen's colour, default 0 (black).\n"
     "LINES.txt: one text a line, \"X Y STYLE COLOUR TEXT\" (TEXT is the rest of the line); '#' starts a comment.\n"
-    "sheet: every glyph of the fonts, labelled, as a 640-pixel-wide indexed PNG.\n";
+    "sheet: every glyph of the fonts, labelled, and composed samples, as a 640-pixel-wide indexed PNG.\n";
 
 struct UsageError {
     std::string message;

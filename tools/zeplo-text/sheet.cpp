@@ -83,6 +83,55 @@ int jamo_row(Sheet& sheet, int y, const std::string& title, const std::array<Gly
     return y + 17 + 16 + 6;
 }
 
+// A row of composed syllables, drawn like the jamo above but with all their layers.
+int syllable_row(Sheet& sheet, int y, const std::string& title, const std::vector<JohabCode>& codes) {
+    sheet.text(MARGIN, y, title, TITLE);
+    y += 18;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int x = MARGIN + static_cast<int>(i) * PITCH_16;
+        sheet.stamp(x, y, 16, 16, [&] {
+            gfx_fill_box(0, 0, 15, 15, CELL);
+            text_draw_hangul(0, 0, codes[i], INK);
+        });
+    }
+    return y + 16 + 6;
+}
+
+JohabCode syllable(unsigned initial, unsigned medial, unsigned final) {
+    return static_cast<JohabCode>(0x8000u | initial << 10 | medial << 5 | final);
+}
+
+// Every initial set in use: each consonant before ㅏ, ㅗ and ㅘ, without a final and with ㅇ; every vowel after
+// ㅇ, without a final and with ㄴ; every final after 가.
+int composed_samples(Sheet& sheet, int y) {
+    constexpr unsigned NO_FINAL = 1;
+    constexpr unsigned IEUNG_FINAL = 23;
+    constexpr unsigned NIEUN_FINAL = 5;
+    constexpr std::array<unsigned, 3> SHAPES = {3, 13, 14};  // ㅏ ㅗ ㅘ
+    constexpr std::array<unsigned, 21> VOWELS = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15,
+                                                 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+    for (int set = 0; set < 6; ++set) {
+        std::vector<JohabCode> codes;
+        for (unsigned initial = 2; initial <= 20; ++initial) {
+            codes.push_back(syllable(initial, SHAPES[static_cast<std::size_t>(set % 3)],
+                                     set < 3 ? NO_FINAL : IEUNG_FINAL));
+        }
+        y = syllable_row(sheet, y, "Composed with initial set " + std::to_string(set), codes);
+    }
+    for (int vowel_set = 0; vowel_set < 2; ++vowel_set) {
+        std::vector<JohabCode> codes;
+        for (const unsigned medial : VOWELS) {
+            codes.push_back(syllable(13, medial, vowel_set == 0 ? NO_FINAL : NIEUN_FINAL));
+        }
+        y = syllable_row(sheet, y, "Composed with vowel set " + std::to_string(vowel_set), codes);
+    }
+    std::vector<JohabCode> codes;
+    for (unsigned final = 2; final <= 29; ++final) {
+        codes.push_back(syllable(2, 3, final));
+    }
+    return syllable_row(sheet, y, "Composed with every final", codes);
+}
+
 }  // namespace
 
 void draw_font_sheet(const std::filesystem::path& file) {
@@ -113,6 +162,7 @@ void draw_font_sheet(const std::filesystem::path& file) {
     for (std::size_t i = 0; i < rgb.size(); ++i) {
         rgb[i] = static_cast<std::uint8_t>(gfx_palette[i] << 2 | gfx_palette[i] >> 4);
     }
+    y = composed_samples(sheet, y + 8);
     sheet.grow(y + MARGIN - 4);
     pc_png_write_indexed(file, SHEET_WIDTH, sheet.height(), sheet.pixels(), rgb);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The contact sheet of the built-in fonts: every glyph of every set on its cell, labelled.
+// The contact sheet of the built-in fonts: every glyph of every set on its cell, labelled, then syllables
+// composed from each set.
 #include <filesystem>
 
 // Draws the sheet with the text module and writes it as an indexed PNG in the program palette. Needs mode 13h

@@ -134,6 +134,24 @@ void call(MouseHook hook) {
     }
 }
 
+// The block as the cursor buffer holds it: cut to its top-left 16 x 16; a block without its pixels is empty.
+std::array<std::uint8_t, MOUSE_BLOCK_BYTES> cursor_copy(ImageBlockView image) {
+    std::array<std::uint8_t, MOUSE_BLOCK_BYTES> copy{};
+    const auto pixels = image.pixels();
+    if (pixels.empty()) {
+        return copy;
+    }
+    const std::size_t width = std::min<std::size_t>(image.width(), MOUSE_CURSOR_SIZE);
+    const std::size_t height = std::min<std::size_t>(image.height(), MOUSE_CURSOR_SIZE);
+    copy[0] = static_cast<std::uint8_t>(width);
+    copy[2] = static_cast<std::uint8_t>(height);
+    for (std::size_t row = 0; row < height; ++row) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * image.width()), width,
+                    copy.begin() + static_cast<std::ptrdiff_t>(BLOCK_HEADER_BYTES + row * width));
+    }
+    return copy;
+}
+
 // Reads the driver's position into mouse_x, mouse_y. May run the handler for pending events first.
 void keep_driver_position() {
     const MouseDriverState state = pc_mouse_state();
@@ -180,6 +198,10 @@ void mouse_show_cursor() {
         return;
     }
     keep_driver_position();
+    // A hook run by the query may have shown the cursor itself.
+    if (mouse_cursor_shown != 0) {
+        return;
+    }
     draw_cursor(mouse_x, mouse_y);
     mouse_cursor_shown = 1;
 }
@@ -193,27 +215,16 @@ void mouse_hide_cursor() {
 }
 
 void mouse_set_cursor_image(ImageBlockView image) {
-    // Pending events are handled before anything is erased, so they move the old image, not half of the new.
+    // Pending events are handled before anything is erased, so they move the old image, not half of the new;
+    // the flag is read again after them, as a hook may have hidden the cursor.
+    if (mouse_cursor_shown != 0) {
+        keep_driver_position();
+    }
     const bool shown = mouse_cursor_shown != 0;
     if (shown) {
-        keep_driver_position();
         erase_cursor();
     }
-    const std::uint16_t width = std::min<std::uint16_t>(image.width(), MOUSE_CURSOR_SIZE);
-    const std::uint16_t height = std::min<std::uint16_t>(image.height(), MOUSE_CURSOR_SIZE);
-    const auto pixels = image.pixels();
-    mouse_cursor_image = {};
-    mouse_cursor_image[0] = static_cast<std::uint8_t>(width);
-    mouse_cursor_image[2] = static_cast<std::uint8_t>(height);
-    if (!pixels.empty()) {
-        for (std::size_t row = 0; row < height; ++row) {
-            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * image.width()), width,
-                        mouse_cursor_image.begin() + static_cast<std::ptrdiff_t>(BLOCK_HEADER_BYTES + row * width));
-        }
-    } else {
-        mouse_cursor_image[0] = 0;
-        mouse_cursor_image[2] = 0;
-    }
+    mouse_cursor_image = cursor_copy(image);
     if (shown) {
         draw_cursor(mouse_x, mouse_y);
     }

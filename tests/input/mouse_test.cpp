@@ -194,6 +194,23 @@ TEST_F(MouseTest, EventsPendingAtShowMoveTheCursorOnceNotTwice) {
     EXPECT_TRUE(only_square_cursor_at(20, 40, 10));
 }
 
+TEST_F(MouseTest, HooksThatShowOrHideDuringTheQueryLeaveOneCursorOrNone) {
+    use_square_cursor(10);
+    event(0, 100, 20);
+    // A pending motion whose hook shows the cursor, handled by the query inside mouse_show_cursor.
+    mouse_on_move = mouse_show_cursor;
+    pc_mouse_host_event(0, 300, 80);
+    mouse_show_cursor();
+    EXPECT_TRUE(only_square_cursor_at(150, 80, 10));
+    // A pending motion whose hook hides it, handled inside mouse_set_cursor_image.
+    mouse_on_move = mouse_hide_cursor;
+    pc_mouse_host_event(0, 100, 40);
+    use_square_cursor(12);
+    EXPECT_EQ(mouse_cursor_shown, 0);
+    EXPECT_TRUE(changed_pixels().empty());
+    mouse_on_move = nullptr;
+}
+
 TEST_F(MouseTest, NewImageWhileShownReplacesTheOldOneAtTheDriverPosition) {
     event(0, 100, 20);
     mouse_show_cursor();

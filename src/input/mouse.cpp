@@ -3,9 +3,10 @@
 // The cursor and the handler never interleave. Events reach the handler only inside platform calls that
 // deliver them (pc_mouse_state here; waits and key polls elsewhere), never in the middle of other code, and
 // never while the handler itself runs. So each main-line operation below asks the driver for the position
-// first (which may run the handler for events still pending) and only then draws, erases and sets the shown
-// flag, with no delivering call in between. The handler therefore always finds the flag, the saved block and
-// the kept position describing the one cursor on the screen.
+// first (which may run the handler for pending events, and the handler may run hooks that show or hide the
+// cursor), then reads the shown flag again, and only then erases, draws and sets the flag, with no
+// delivering call in between. The flag, the saved block and its place thus always describe the one cursor
+// on the screen, or its absence.
 #include "input/mouse.h"
 
 #include <algorithm>

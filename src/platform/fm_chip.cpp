@@ -3,6 +3,7 @@
 #include "platform/fm_chip.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/sound_devices.h"
 #include "platform/timer.h"
@@ -29,7 +30,8 @@ struct ChipTimer {
     bool running;
     bool masked;
     bool expired;              // the flag, latched until reset
-    std::uint64_t started_ns;  // chip time at the start
+    std::uint64_t started_ns;  // chip time of the start; the timer overflows every period from then on
+    std::uint64_t since_ns;    // only overflows after this (the last start, flag reset or mask change) count
 };
 
 struct FmPorts {
@@ -40,15 +42,24 @@ struct FmPorts {
 };
 constinit FmPorts fm{};
 
-// Advances chip time by one port access and latches the timer flags that have run out by then.
+// Raises the flag when the timer overflowed since its flag last counted.
+void latch(ChipTimer& t, std::uint64_t step_ns)
+{
+    if (!t.running || t.masked || t.expired) {
+        return;
+    }
+    const std::uint64_t period = (256 - t.count) * step_ns;
+    if (fm.bus_ns < t.started_ns + period) {
+        return;
+    }
+    const std::uint64_t last_overflow = fm.bus_ns - (fm.bus_ns - t.started_ns) % period;
+    t.expired = last_overflow > t.since_ns;
+}
+
+// Advances chip time by one port access and latches the timer flags that have risen by then.
 void fm_access()
 {
     fm.bus_ns = std::max(fm.bus_ns + PORT_ACCESS_NS, pc_sound_now_us() * 1'000);
-    const auto latch = [](ChipTimer& t, std::uint64_t step_ns) {
-        if (t.running && !t.masked && fm.bus_ns >= t.started_ns + (256 - t.count) * step_ns) {
-            t.expired = true;
-        }
-    };
     latch(fm.timer1, TIMER1_STEP_NS);
     latch(fm.timer2, TIMER2_STEP_NS);
 }
@@ -57,12 +68,15 @@ void fm_control(std::uint8_t value)
 {
     if (value & CONTROL_RESET_FLAGS) {
         // The flag reset ignores the other bits.
-        fm.timer1.expired = false;
-        fm.timer2.expired = false;
+        for (ChipTimer* t : {&fm.timer1, &fm.timer2}) {
+            t->expired = false;
+            t->since_ns = fm.bus_ns;
+        }
         return;
     }
     const auto control = [](ChipTimer& t, bool masked, bool start) {
         t.masked = masked;
+        t.since_ns = fm.bus_ns;
         if (start && !t.running) {
             t.started_ns = fm.bus_ns;
         }

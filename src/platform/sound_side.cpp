@@ -247,6 +247,10 @@ void pc_sound_advance_to(std::uint64_t us)
 
 std::uint64_t pc_sound_samples()
 {
+    // Interrupt context already holds the lock.
+    if (pc_in_interrupt()) {
+        return sound.samples;
+    }
     SideLock lock;
     return sound.samples;
 }

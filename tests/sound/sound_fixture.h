@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/sound_side.h"
 #include "platform/timer.h"
+#include "platform/wav_writer.h"
 
 namespace sound_test {
 
@@ -117,6 +118,34 @@ inline std::uint64_t interrupt_us(std::uint64_t k, std::uint64_t divisor)
     return k * divisor * 1'000'000 / PIT_CLOCK_HZ;
 }
 
+// The frequency of a periodic stretch of sound in Hz, from its rising crossings of the stretch's mean level,
+// placed between samples by linear interpolation.
+inline double measure_hz(const std::vector<std::int16_t>& samples, std::uint32_t rate_hz, std::size_t begin,
+                         std::size_t end)
+{
+    double mean = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        mean += samples[i];
+    }
+    mean /= static_cast<double>(end - begin);
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const double a = samples[i - 1] - mean;
+        const double b = samples[i] - mean;
+        if (a < 0 && b >= 0) {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0) {
+                first = at;
+            }
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : (crossings - 1) * rate_hz / (last - first);
+}
+
 // A headless sound side at the chip's own rate, with the register log (and, on request, the WAV capture) in a
 // directory of the test's own; song files written there are found by name.
 class SoundRig : public ::testing::Test {
@@ -155,6 +184,13 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
         return path.string();
+    }
+
+    // Closes the sound side and reads the WAV capture.
+    std::vector<std::int16_t> close_and_read_wav()
+    {
+        pc_sound_close();
+        return pc_wav_read(dir_ / "out.wav").samples;
     }
 
     // Closes the sound side and reads the register log.

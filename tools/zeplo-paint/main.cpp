@@ -1,9 +1,10 @@
 // zeplo-paint: draws the game's three pictures with the game's own graphics and text modules and writes them
 // as the picture file zeplo.gpg, each picture run-length packed and carrying the program palette.
 //
-//     zeplo-paint OUT.gpg [--png DIR]
+//     zeplo-paint OUT.gpg [--png DIR] [--icon FILE]
 //
-// --png also writes every picture as DIR/picture-N.png (indexed, program palette), for looking at them.
+// --png also writes every picture as DIR/picture-N.png (indexed, program palette), for looking at them;
+// --icon writes the 64 x 64 desktop icon as a PNG.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace {
 using PictureFrame = std::array<std::uint8_t, PAGE_SIZE>;
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "zeplo-paint: %s (usage: zeplo-paint OUT.gpg [--png DIR])\n", message.c_str());
+    std::fprintf(stderr, "zeplo-paint: %s (usage: zeplo-paint OUT.gpg [--png DIR] [--icon FILE])\n", message.c_str());
     return 2;
 }
 
@@ -37,13 +38,27 @@ PictureFrame paint(void (*painter)()) {
     return frame;
 }
 
-void write_png(const std::filesystem::path& file, const PictureFrame& frame) {
+// The program palette with its six-bit values widened to eight bits.
+std::array<std::uint8_t, PALETTE_BYTES> palette_rgb() {
     std::array<std::uint8_t, PALETTE_BYTES> rgb{};
     for (std::size_t i = 0; i < PALETTE_BYTES; ++i) {
-        // Six-bit DAC values widened to eight bits.
         rgb[i] = static_cast<std::uint8_t>(gfx_palette[i] << 2 | gfx_palette[i] >> 4);
     }
-    pc_png_write_indexed(file, SCREEN_WIDTH, SCREEN_HEIGHT, frame, rgb);
+    return rgb;
+}
+
+void write_png(const std::filesystem::path& file, const PictureFrame& frame) {
+    pc_png_write_indexed(file, SCREEN_WIDTH, SCREEN_HEIGHT, frame, palette_rgb());
+}
+
+void write_icon(const std::filesystem::path& file) {
+    const PictureFrame frame = paint(paint_icon);
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < ICON_SIZE; ++y) {
+        const auto row = frame.begin() + y * SCREEN_WIDTH;
+        pixels.insert(pixels.end(), row, row + ICON_SIZE);
+    }
+    pc_png_write_indexed(file, ICON_SIZE, ICON_SIZE, pixels, palette_rgb());
 }
 
 }  // namespace
@@ -52,10 +67,14 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::filesystem::path output;
     std::filesystem::path png_dir;
+    std::filesystem::path icon;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--png") {
             if (i + 1 >= args.size()) return usage_error("--png needs a directory");
             png_dir = args[++i];
+        } else if (args[i] == "--icon") {
+            if (i + 1 >= args.size()) return usage_error("--icon needs a file");
+            icon = args[++i];
         } else if (args[i].starts_with("-")) {
             return usage_error("unknown option " + std::string(args[i]));
         } else if (output.empty()) {
@@ -70,7 +89,6 @@ int main(int argc, char** argv) {
     gfx_alloc_pages(1);  // page 1: scratch for enlarged lettering
     const std::array<PictureFrame, 3> frames{paint(paint_title_picture), paint(paint_play_screen),
                                              paint(paint_ending_picture)};
-    gfx_free_pages();
 
     std::vector<PictureSource> sources;
     for (const PictureFrame& frame : frames) {
@@ -83,12 +101,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zeplo-paint: %s: cannot write it\n", output.string().c_str());
         return 1;
     }
-    if (!png_dir.empty()) {
+    if (!png_dir.empty() || !icon.empty()) {
         try {
-            std::filesystem::create_directories(png_dir);
-            for (std::size_t n = 0; n < frames.size(); ++n) {
-                write_png(png_dir / ("picture-" + std::to_string(n) + ".png"), frames[n]);
+            if (!png_dir.empty()) {
+                std::filesystem::create_directories(png_dir);
+                for (std::size_t n = 0; n < frames.size(); ++n) {
+                    write_png(png_dir / ("picture-" + std::to_string(n) + ".png"), frames[n]);
+                }
             }
+            if (!icon.empty()) write_icon(icon);
         } catch (const PngError& error) {
             std::fprintf(stderr, "zeplo-paint: %s\n", error.message.c_str());
             return 1;
@@ -97,5 +118,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    gfx_free_pages();
     return 0;
 }

@@ -451,6 +451,21 @@ TEST_F(MouseTest, LimitsConfineThePointerAndAreCutToTheClipWindow) {
     EXPECT_EQ(mouse_y, 150);
 }
 
+TEST_F(MouseTest, RatioTakesVerticalFirstAndSensitivityHorizontalFirst) {
+    event(0, 100, 100);
+    mouse_set_ratio(32, 16);  // vertical 32, horizontal 16 mickeys per 8 pixels
+    pc_mouse_host_motion(16, 32);
+    MouseDriverState state = pc_mouse_state();
+    EXPECT_EQ(state.x, 108);
+    EXPECT_EQ(state.y, 108);
+    mouse_set_ratio(16, 8);
+    mouse_set_sensitivity(100, 50, 50);  // horizontal twice the speed
+    pc_mouse_host_motion(8, 16);
+    state = pc_mouse_state();
+    EXPECT_EQ(state.x, 124);
+    EXPECT_EQ(state.y, 116);
+}
+
 TEST_F(MouseTest, ShutdownErasesTheCursorAndStopsEvents) {
     use_square_cursor(10);
     event(0, 100, 100);

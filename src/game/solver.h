@@ -11,13 +11,13 @@
 struct LineClue {
     std::uint8_t count = 0;
     std::array<std::uint8_t, GRID_SIZE> runs{};  // lengths 1..11 in runs[0..count-1], 0 after
-    bool operator==(const LineClue&) const = default;
+    auto operator<=>(const LineClue&) const = default;
 };
 
 struct ClueSet {
     std::array<LineClue, GRID_SIZE> columns{};  // column 0..10, runs from top to bottom
     std::array<LineClue, GRID_SIZE> rows{};     // row 0..10, runs from left to right
-    bool operator==(const ClueSet&) const = default;
+    auto operator<=>(const ClueSet&) const = default;
 };
 
 enum class SolveClass : std::uint8_t {

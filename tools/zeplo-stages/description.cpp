@@ -35,7 +35,7 @@ DescriptionResult description_parse(std::string_view text)
     }
     const std::vector<std::string_view> fields = split(text.substr(size.size()), '/');
     if (fields.size() != 2 * GRID_SIZE) {
-        result.error = std::to_string(fields.size()) + " lines given; a description has 11 columns and 11 rows";
+        result.error = "a description holds 22 lines (11 columns, then 11 rows), not " + std::to_string(fields.size());
         return result;
     }
     for (std::size_t field = 0; field < fields.size(); ++field) {

@@ -1,0 +1,201 @@
+// zeplo-stages from the command line, as a user runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "stage_text.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ = std::filesystem::path(::testing::TempDir()) /
+                     ("tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the tool with the arguments (single-quoted for the shell) and collects what it prints.
+    Run run(const std::vector<std::string>& args) const
+    {
+        std::string command = ZEPLO_STAGES_TOOL;
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        command += " >" + (directory_ / "out").string() + " 2>" + (directory_ / "err").string();
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(directory_ / "out"), text(directory_ / "err")};
+    }
+
+    static std::string text(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void write(const std::filesystem::path& path, const std::string& content)
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    std::string path(const std::string& name) const { return (directory_ / name).string(); }
+
+    // Dumps the stage file, builds the text again and compares the bytes.
+    void expect_round_trip(const std::string& stage_file) const
+    {
+        const Run dumped = run({"dump", stage_file});
+        ASSERT_EQ(dumped.status, 0) << dumped.err;
+        write(path("dumped.txt"), dumped.out);
+        const Run built = run({"build", path("dumped.txt"), path("again.stg")});
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(text(path("again.stg")), text(stage_file));
+    }
+
+    std::filesystem::path directory_;
+};
+
+std::string source_with(const std::vector<std::pair<int, Stage>>& stages)
+{
+    StageSource source;  // every other stage entirely filled
+    for (const auto& [number, cells] : stages) {
+        source.stages[static_cast<std::size_t>(number)] = cells;
+        source.titles[static_cast<std::size_t>(number)] = "picture " + std::to_string(number);
+    }
+    return stage_text_write(source);
+}
+
+TEST_F(Tool, DumpThenBuildGivesTheSameBytes)
+{
+    expect_round_trip(ZEPLO_TEST_DATA_DIR "/zeplo.stg");
+    std::mt19937 random(3);
+    std::string bytes(STAGE_FILE_BYTES, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random() % 3);
+    }
+    write(path("random.stg"), bytes);
+    expect_round_trip(path("random.stg"));
+}
+
+TEST_F(Tool, BuildWritesExactlyTheStagesOverALongerFile)
+{
+    write(path("long.stg"), std::string(STAGE_FILE_BYTES + 50, '\1'));
+    write(path("source.txt"), source_with({}));
+    ASSERT_EQ(run({"build", path("source.txt"), path("long.stg")}).status, 0);
+    EXPECT_EQ(text(path("long.stg")), std::string(STAGE_FILE_BYTES, '\0'));
+}
+
+TEST_F(Tool, DumpReportsWhatTheTextCannotHold)
+{
+    std::string bytes(STAGE_FILE_BYTES, '\2');
+    bytes[1234] = '\7';
+    write(path("odd.stg"), bytes);
+    const Run odd = run({"dump", path("odd.stg")});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(odd.out, "");
+    EXPECT_NE(odd.err.find("byte 7 at offset 1234 (stage 10, column 2, row 2)"), std::string::npos) << odd.err;
+
+    write(path("short.stg"), std::string(500, '\2'));
+    const Run short_file = run({"dump", path("short.stg")});
+    EXPECT_EQ(short_file.status, 1);
+    EXPECT_NE(short_file.err.find("500 bytes; a stage file holds 12100"), std::string::npos) << short_file.err;
+}
+
+TEST_F(Tool, BuildNamesTheFileAndLineOfAFault)
+{
+    std::string source = source_with({});
+    source.replace(source.find("###########"), 11, "####-######");
+    write(path("bad.txt"), source);
+    const Run bad = run({"build", path("bad.txt"), path("never.stg")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, path("bad.txt") + ":2: cell 5 is '-', not '#' (filled), '.' (empty) or 'x' (marked)\n");
+    EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
+}
+
+TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique)
+{
+    Stage empty{};
+    empty.fill(CELL_PLAIN);
+    Stage diagonal = empty;  // its clues fit the other diagonal too
+    diagonal[0] = CELL_FILLED;
+    diagonal[GRID_SIZE + 1] = CELL_FILLED;
+    write(path("source.txt"), source_with({{0, empty}, {5, diagonal}}));
+    const Run checked = run({"check", path("source.txt")});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find("stage  0  no filled cell"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("stage  5  several solutions"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("stage  6  unique and line-solvable   passes  1  difficulty    0"), std::string::npos);
+    EXPECT_NE(checked.out.find("98 of 100 stages unique and line-solvable"), std::string::npos);
+
+    const Run shipped = run({"check", ZEPLO_TEST_DATA_DIR "/zeplo.stg"});
+    EXPECT_EQ(shipped.status, 0);
+    EXPECT_NE(shipped.out.find("100 of 100 stages unique and line-solvable"), std::string::npos);
+}
+
+TEST_F(Tool, ShowDrawsThePictureWithItsClues)
+{
+    Stage corner{};
+    corner.fill(CELL_MARKED);
+    for (int i = 0; i < GRID_SIZE; ++i) {
+        corner[static_cast<std::size_t>(i)] = CELL_FILLED;                  // column 0
+        corner[static_cast<std::size_t>(i * GRID_SIZE + 10)] = CELL_FILLED;  // row 10
+    }
+    corner[static_cast<std::size_t>(5 * GRID_SIZE + 4)] = CELL_FILLED;
+    write(path("source.txt"), source_with({{9, corner}}));
+    const Run shown = run({"show", path("source.txt"), "9"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+"stage 9: picture 9\n"
+              "                    1                \n"
+              "    11  1  1  1  1  1  1  1  1  1  1 \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "1 1  #  x  x  x  x  #  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+              " 11  #  #  #  #  #  #  #  #  #  #  # \n");
+    EXPECT_EQ(run({"show", path("source.txt"), "100"}).status, 2);
+}
+
+TEST_F(Tool, SolvePrintsTheClassAndTheSolutions)
+{
+    const Run full = run({"solve", "11x11:11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11"});
+    EXPECT_EQ(full.status, 0);
+    std::string expected = "one solution, line logic alone finds it (passes 1, difficulty 0)\n";
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        expected += "###########\n";
+    }
+    EXPECT_EQ(full.out, expected);
+
+    const Run several = run({"solve", "11x11:1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1"});
+    EXPECT_TRUE(several.out.starts_with("several solutions; two of them:\n")) << several.out;
+    EXPECT_EQ(std::count(several.out.begin(), several.out.end(), '#'), 22);
+
+    EXPECT_EQ(run({"solve", "11x11:3/////////////////////"}).out, "no solution\n");
+    const Run wrong = run({"solve", "11x11:3"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "a description holds 22 lines (11 columns, then 11 rows), not 1\n");
+    EXPECT_EQ(run({"frobnicate"}).status, 2);
+}
+
+}  // namespace

@@ -74,10 +74,10 @@ bool pc_kbd_key_waiting() {
 
 KeyCode pc_kbd_take() {
     // An idle pump sleeps until the next host event or display refresh, so a typed key ends the wait at once.
-    while (keyboard.head == keyboard.tail) {
+    do {
         pc_host_pump();
         ring_due_bell();
-    }
+    } while (keyboard.head == keyboard.tail);
     const KeyCode key = keyboard.slots[static_cast<std::size_t>(keyboard.head)];
     keyboard.head = next_slot(keyboard.head);
     return key;

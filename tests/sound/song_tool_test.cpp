@@ -1,0 +1,86 @@
+// zeplo-song: render through the game's player and chip, dump with the player's reader.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "sound_fixture.h"
+
+namespace sound_test {
+namespace {
+
+// A pure tone: the modulator silent, the carrier a sine at the note's own frequency, held at full level.
+Bytes sine_timbre(std::uint8_t voice)
+{
+    Bytes data{voice};
+    append(data, {0, 1, 0, 15, 0, 1, 0, 0, 63, 0, 0, 0, 1});  // modulator
+    append(data, {0, 1, 0, 15, 0, 1, 0, 0, 0, 0, 0, 0, 0});   // carrier
+    append(data, {0, 0});                                      // waves
+    return data;
+}
+
+class SongToolTest : public SoundRig {
+protected:
+    // Runs the tool; returns its exit status, with its output and errors in out.txt and err.txt.
+    int run(const std::string& arguments)
+    {
+        const std::string command = std::string(ZEPLO_SONG_TOOL) + " " + arguments + " >" + (dir_ / "out.txt").string() +
+                                    " 2>" + (dir_ / "err.txt").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string text(const char* name)
+    {
+        std::ifstream in(dir_ / name);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(SongToolTest, RenderSoundsKey69At440Hz)
+{
+    const std::string file = write_song("a440.mdi", song(120, {track({
+        event(0, tempo(500'000)), event(0, adlib(1, sine_timbre(0))), event(0, {0x90, 69, 127}),
+        event(480, {0x80, 69, 0}), event(0, end_of_track())})}));
+    for (const char* core : {"nuked", "mame"}) {
+        const std::string wav = (dir_ / "a440.wav").string();
+        ASSERT_EQ(run("render " + file + " " + wav + " --seconds 1.5 --opl " + core), 0) << text("err.txt");
+        const WavSound sound = pc_wav_read(wav);
+        EXPECT_EQ(sound.rate_hz, OPL_NATIVE_RATE_HZ);
+        EXPECT_EQ(sound.samples.size(), 74'574u);  // 1.5 s
+        // The note is held from the start to 2 s (480 ticks at 240 a second): measure a second of it.
+        const double hz = measure_hz(sound.samples, sound.rate_hz, 10'000, 10'000 + OPL_NATIVE_RATE_HZ);
+        std::cout << "key 69 with the " << core << " core: " << hz << " Hz\n";
+        RecordProperty(std::string("hz_") + core, std::to_string(hz));
+        EXPECT_NEAR(hz, 440.0, 0.1) << core;
+    }
+}
+
+TEST_F(SongToolTest, DumpListsEveryEventWithItsTime)
+{
+    const std::string file = write_song("example.mdi", example_song());
+    ASSERT_EQ(run("dump " + file), 0) << text("err.txt");
+    const std::string out = text("out.txt");
+    EXPECT_NE(out.find("41 bytes, 1 tracks, division 120"), std::string::npos) << out;
+    EXPECT_NE(out.find("0  @23     tempo 500000 us per quarter note"), std::string::npos) << out;
+    EXPECT_NE(out.find("0  @30     note-on ch 0 60 100"), std::string::npos) << out;
+    EXPECT_NE(out.find("120  @34     note-off ch 0 60 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("120  @38     end of track"), std::string::npos) << out;
+}
+
+TEST_F(SongToolTest, BadFilesGetOneLineAndFail)
+{
+    const std::string file = write_song("bad.mdi", song(120, {track({event(0, {0x90, 60, 100})})}));
+    const std::string expected = file + ": offset 26: track has no end-of-track event\n";
+    EXPECT_EQ(run("dump " + file), 1);
+    EXPECT_EQ(text("err.txt"), expected);
+    EXPECT_EQ(run("render " + file + " " + (dir_ / "bad.wav").string()), 1);
+    EXPECT_EQ(text("err.txt"), expected);
+    EXPECT_EQ(run("render " + file + " x.wav --opl ymf"), 1);
+    EXPECT_EQ(text("err.txt"), "zeplo-song: --opl wants nuked or mame, not 'ymf'\n");
+    EXPECT_EQ(run("dump " + (dir_ / "none.mdi").string()), 1);
+    const std::string error = text("err.txt");
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace sound_test

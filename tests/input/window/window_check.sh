@@ -2,7 +2,7 @@
 # Window-host check of the mouse and the keyboard under a virtual X server, by hand:
 #   tests/input/window/window_check.sh BUILD_DIR
 # Starts Xvfb, runs zeplo_input_probe at scale 2 with the 4:3 correction (a 640 x 480 window), then
-#   - moves the X pointer with xdotool to a few places and checks that the driver reports the matching
+#   - moves the X pointer with xdotool to a few places (also in a letterboxed wider window) and checks that the driver reports the matching
 #     driver units and that the next screen grab shows the white 10 x 10 cursor at the matching window place;
 #     prints the time from the move to the handler and to the first grab that shows the cursor there;
 #   - types keys with xdotool and checks the KeyCodes the type-ahead buffer receives.
@@ -49,7 +49,7 @@ check_move() {
     xdotool mousemove --window "$window" "$1" "$2"
     while [ "$(wc -l <"$work/log")" -le "$lines" ]; do :; done
     handled=$(tail -n +"$((lines + 1))" "$work/log" | grep '^mouse' | tail -1)
-    wx=$(( $3 * 2 )); wy=$(( $4 * 24 / 10 ))
+    wx=$(( border + $3 * 2 )); wy=$(( $4 * 24 / 10 ))
     # The part of the cursor on the screen (cut at the right and bottom edges), less its blurred border rows.
     columns=$(( 320 - $3 < 10 ? 320 - $3 : 10 )); rows=$(( 200 - $4 < 10 ? 200 - $4 : 10 ))
     box_w=$(( columns * 2 - 2 > 1 ? columns * 2 - 2 : 1 )); box_h=$(( rows * 24 / 10 - 3 > 1 ? rows * 24 / 10 - 3 : 1 ))
@@ -73,11 +73,21 @@ check_move() {
 
 grab_start=$(now_us); box_brightness 0 0 1 1 >/dev/null; echo "one screen grab takes $(( ($(now_us) - grab_start) / 1000 )) ms"
 
+border=0   # window pixels of letterbox left of the picture
 check_move 201 121 100 50
 check_move 40 30 20 12
 check_move 639 479 319 199
 check_move 320 240 160 100
 check_move 322 240 161 100
+
+# A wider window letterboxes the picture: 80 window pixels of border on either side at scale 2.
+xdotool windowsize --sync "$window" 800 480
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=80
+echo "window $WIDTH x $HEIGHT at $X,$Y"
+check_move 281 121 100 50
+check_move 5 240 0 100
 
 # Keys: what xdotool types and the KeyCodes a US PC keyboard gives for them.
 lines=$(wc -l <"$work/log")

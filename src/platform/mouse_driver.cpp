@@ -128,7 +128,10 @@ bool pc_mouse_reset() {
 
 MouseDriverState pc_mouse_state() {
     pc_host_pump();
-    mouse.press_read = true;
+    // A hook asking from inside the handler is not the main line looking.
+    if (!mouse.delivering) {
+        mouse.press_read = true;
+    }
     return {mouse.present ? mouse.buttons : std::uint16_t{0}, mouse.x, mouse.y};
 }
 

@@ -18,12 +18,14 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "sound/mdi.h"
+#include "text/text.h"
 
 void game_startup(std::uint16_t seed) {
     gfx_init();
     game_stages_init();
     game_state_init();
     dialog_init();
+    text_init();
 
     gfx_mode13_on();
     gfx_alloc_pages(1);

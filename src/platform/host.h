@@ -49,13 +49,16 @@ struct HostQuit {};
 struct HostScriptError {
     std::string message;  // "FILE:LINE: what is wrong"
 };
+// Before the first start and after a stop (module tests), the devices run on a headless virtual clock that
+// has no script and never ends.
 void pc_host_start(const HostOptions& options);
 void pc_host_stop();
 bool pc_host_running();
 
 // Delivers pending host events (keys, mouse events, window events), runs due script commands, presents the
 // frame when it or the colour table changed (at most once per display refresh) and, in the headless host,
-// lets 1 ms of virtual time pass, so busy loops make progress. Throws HostQuit (see above).
+// lets 1 ms of virtual time pass, so busy loops make progress. Throws HostQuit (see above), and
+// HostScriptError "FILE:LINE: ..." when a script's shot or dump cannot be written.
 void pc_host_pump();
 // Lets machine time run until `deadline_us` (clock.h), delivering events meanwhile. The window host blocks in
 // its event wait; the headless host advances virtual time. Throws HostQuit.

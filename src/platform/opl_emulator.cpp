@@ -2,6 +2,7 @@
 // library's players.
 #include "platform/opl_emulator.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -27,7 +28,8 @@ public:
 
     void render(std::span<std::int16_t> out) override
     {
-        // Left and right are equal while the OPL3 runs in its OPL2 mode.
+        // Left and right are equal while the OPL3 runs in its OPL2 mode. The OPL3's output stage is half as
+        // loud as the OPL2's; doubling it puts both cores at the same level.
         std::array<Bit16s, 2> frame{};
         for (std::int16_t& sample : out) {
             if (native_) {
@@ -35,7 +37,7 @@ public:
             } else {
                 OPL3_GenerateResampled(chip_.get(), frame.data());
             }
-            sample = frame[0];
+            sample = static_cast<std::int16_t>(std::clamp(2 * frame[0], -32'768, 32'767));
         }
     }
 

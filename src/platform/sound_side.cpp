@@ -124,11 +124,17 @@ void mix_speaker(std::span<std::int16_t> out)
         return;
     }
     const Units period = period_units(sound.speaker_divisor);
+    const Units half = period / 2;
+    Units phase = sound.speaker_phase % period;
     for (std::int16_t& sample : out) {
-        const std::int32_t level = sound.speaker_phase < period / 2 ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
+        const std::int32_t level = phase < half ? SPEAKER_AMPLITUDE : -SPEAKER_AMPLITUDE;
         sample = static_cast<std::int16_t>(std::clamp(sample + level, -32'768, 32'767));
-        sound.speaker_phase = (sound.speaker_phase + PIT_CLOCK_HZ) % period;
+        phase += PIT_CLOCK_HZ;
+        while (phase >= period) {
+            phase -= period;
+        }
     }
+    sound.speaker_phase = phase;
 }
 
 // Runs the sound side up to sample `target`: every interrupt that falls due on the way, exact to the sample.

@@ -1,0 +1,93 @@
+// The cost of the game's music offline: a minute of a song through each emulator core, and beside it the cost
+// of our own part (timer interrupts, sequencer, driver and chip ports; the render loop and the mixing).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/sound_side.h"
+#include "platform/speaker.h"
+#include "sound/mdi.h"
+
+namespace {
+
+constexpr std::uint64_t SONG_SECONDS = 60;
+constexpr std::size_t BLOCK = 1024;  // an audio callback's worth
+constexpr const char* SONG = "zeplo4.mdi";  // the busiest of the game's songs
+
+void open_sound(OplCore core, bool with_chip)
+{
+    HostOptions options;
+    options.headless = true;
+    options.opl = core;
+    pc_files_set_data_dir(ZEPLO_TEST_DATA_DIR);
+    pc_sound_open(options, OPL_NATIVE_RATE_HZ, with_chip);
+    mdi_init();
+}
+
+void close_sound()
+{
+    mdi_stop();
+    mdi_shutdown();
+    pc_sound_close();
+}
+
+// Everything: timer, sequencer, driver, the emulator rendering every sample, mixing.
+void BM_SongMinute(benchmark::State& state, OplCore core)
+{
+    std::vector<std::int16_t> block(BLOCK);
+    for (auto _ : state) {
+        open_sound(core, true);
+        if (mdi_play(SONG) != MDI_OK) {
+            state.SkipWithError("the song does not play");
+            break;
+        }
+        for (std::uint64_t n = 0; n < SONG_SECONDS * OPL_NATIVE_RATE_HZ; n += BLOCK) {
+            pc_sound_render(block);
+        }
+        benchmark::DoNotOptimize(block.data());
+        close_sound();
+    }
+    state.SetLabel("60 s of music");
+}
+BENCHMARK_CAPTURE(BM_SongMinute, nuked, OplCore::nuked)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SongMinute, mame, OplCore::mame)->Unit(benchmark::kMillisecond);
+
+// Our part of the timing and the writes: timer interrupts, the sequencer, the driver and the chip's ports,
+// with register writes reaching the emulator but no sample rendered.
+void BM_SequencerMinute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        open_sound(OplCore::mame, true);
+        if (mdi_play(SONG) != MDI_OK) {
+            state.SkipWithError("the song does not play");
+            break;
+        }
+        pc_sound_advance_to(SONG_SECONDS * 1'000'000);
+        close_sound();
+    }
+    state.SetLabel("60 s of music");
+}
+BENCHMARK(BM_SequencerMinute)->Unit(benchmark::kMillisecond);
+
+// Our part of the rendering: the render loop cut at every interrupt, with the speaker mixed in or not, no chip.
+void BM_MixingMinute(benchmark::State& state, bool speaker)
+{
+    std::vector<std::int16_t> block(BLOCK);
+    for (auto _ : state) {
+        open_sound(OplCore::mame, false);
+        pc_speaker_set_divisor(1331);
+        pc_speaker_set_gate(speaker ? SPEAKER_GATE_TIMER | SPEAKER_GATE_DATA : 0);
+        for (std::uint64_t n = 0; n < SONG_SECONDS * OPL_NATIVE_RATE_HZ; n += BLOCK) {
+            pc_sound_render(block);
+        }
+        benchmark::DoNotOptimize(block.data());
+        close_sound();
+    }
+    state.SetLabel("60 s of output");
+}
+BENCHMARK_CAPTURE(BM_MixingMinute, silent, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MixingMinute, speaker, true)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -18,7 +18,12 @@ failures=0
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
-    [ -n "${probe_pid:-}" ] && kill "$probe_pid" 2>/dev/null || true
+    # The probe closes its window on SIGTERM, which needs the X server still there.
+    if [ -n "${probe_pid:-}" ] && kill "$probe_pid" 2>/dev/null; then
+        tries=0
+        while kill -0 "$probe_pid" 2>/dev/null && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
+        kill -9 "$probe_pid" 2>/dev/null || true
+    fi
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }

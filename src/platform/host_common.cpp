@@ -139,7 +139,12 @@ void pc_host_start(const HostOptions& options)
     g_host.script_ends_run = options.headless || options.script.has_value();
     g_host.backend = options.headless ? host_make_headless(options, true) : host_make_window(options);
     g_active.store(g_host.backend.get(), std::memory_order_release);
-    g_host.backend->begin();
+    try {
+        g_host.backend->begin();
+    } catch (...) {
+        pc_host_stop();
+        throw;
+    }
     // Without a script the headless host has nothing to do: it ends at the first poll.
     g_host.ended = g_host.script_ends_run && g_host.script.finished(g_host.backend->now_us());
 }
@@ -149,8 +154,9 @@ void pc_host_stop()
     if (!host_started()) {
         return;
     }
-    g_active.store(nullptr, std::memory_order_release);
+    // The host closes its audio device and the sound side while its clock still answers.
     g_host.backend.reset();
+    g_active.store(nullptr, std::memory_order_release);
     g_host = HostState{};
 }
 

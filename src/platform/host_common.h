@@ -16,8 +16,9 @@ inline constexpr std::uint64_t HOST_NEVER = std::numeric_limits<std::uint64_t>::
 class HostBackend {
 public:
     virtual ~HostBackend() = default;
-    // Called once the host is the running one (its clock answers pc_clock_now_us): starts the audio device.
-    virtual void begin() {}
+    // Called once the host is the running one (its clock answers pc_clock_now_us): opens the sound side and
+    // starts the audio device.
+    virtual void begin() = 0;
     // Machine time in microseconds since the host started. Any thread.
     virtual std::uint64_t now_us() const = 0;
     // Whole seconds of the time of day, 0..86,399.
@@ -43,9 +44,9 @@ public:
     virtual void sleep_until(std::uint64_t due_us) = 0;
 };
 
-// The two hosts. Each opens what it needs (window, audio device, sound side) in its constructor and closes it
-// in its destructor; a window that cannot be opened throws std::runtime_error with a one-line message.
-// A headless host without `drive_sound` leaves the sound side alone (the clock for module tests).
+// The two hosts. Each opens its window and audio device in its constructor, the sound side in begin(), and
+// closes all in its destructor; a window that cannot be opened throws std::runtime_error with a one-line
+// message. A headless host without `drive_sound` leaves the sound side alone (the clock for module tests).
 std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options, bool drive_sound);
 std::unique_ptr<HostBackend> host_make_window(const HostOptions& options);
 

@@ -13,20 +13,23 @@ constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
 
 class HeadlessHost final : public HostBackend {
 public:
-    HeadlessHost(const HostOptions& options, bool drive_sound) : drive_sound_(drive_sound)
-    {
-        if (drive_sound_) {
-            pc_sound_open(options, OPL_NATIVE_RATE_HZ, !options.mute);
-        }
-    }
+    HeadlessHost(const HostOptions& options, bool drive_sound) : options_(options), drive_sound_(drive_sound) {}
     ~HeadlessHost() override
     {
-        if (drive_sound_) {
+        if (sound_open_) {
             pc_sound_close();
         }
     }
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    void begin() override
+    {
+        if (drive_sound_) {
+            pc_sound_open(options_, OPL_NATIVE_RATE_HZ, !options_.mute);
+            sound_open_ = true;
+        }
+    }
 
     std::uint64_t now_us() const override { return now_us_; }
     std::uint32_t seconds_of_day() const override
@@ -48,12 +51,14 @@ private:
             return;
         }
         now_us_ = us;
-        if (drive_sound_) {
+        if (sound_open_) {
             pc_sound_advance_to(now_us_);
         }
     }
 
+    HostOptions options_;
     bool drive_sound_;
+    bool sound_open_ = false;
     std::uint64_t now_us_ = 0;
 };
 

@@ -112,6 +112,7 @@ private:
     void draw();
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    HostOptions options_;
     bool aspect_;
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
@@ -120,6 +121,8 @@ private:
     SdlPtr<SDL_Texture> texture_;
     SdlSubsystem audio_system_;
     AudioDevice audio_;
+    std::uint32_t rate_ = OPL_NATIVE_RATE_HZ;  // the audio device's sample rate
+    bool sound_open_ = false;
     std::uint64_t refresh_us_ = 1'000'000 / DEFAULT_REFRESH_HZ;
 
     // What the last pass saw, and whether the display still shows something older.
@@ -165,7 +168,7 @@ std::uint16_t button_mask(Uint8 sdl_button)
 }
 
 WindowHost::WindowHost(const HostOptions& options)
-    : aspect_(options.aspect), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO)
+    : options_(options), aspect_(options.aspect), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO)
 {
     if (!video_.open()) {
         fail("no video");
@@ -201,7 +204,6 @@ WindowHost::WindowHost(const HostOptions& options)
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    std::uint32_t rate = OPL_NATIVE_RATE_HZ;
     if (!options.mute && audio_system_.open()) {
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(OPL_NATIVE_RATE_HZ);
@@ -212,22 +214,25 @@ WindowHost::WindowHost(const HostOptions& options)
         SDL_AudioSpec have{};
         audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
         if (audio_.id() != 0) {
-            rate = static_cast<std::uint32_t>(have.freq);
+            rate_ = static_cast<std::uint32_t>(have.freq);
         }
     }
-    // No audio device means no FM chip: the program runs silent, as the original does without a card.
-    pc_sound_open(options, rate, audio_.id() != 0);
 }
 
 WindowHost::~WindowHost()
 {
     // The callback stops before the sound side closes.
     audio_.close();
-    pc_sound_close();
+    if (sound_open_) {
+        pc_sound_close();
+    }
 }
 
 void WindowHost::begin()
 {
+    // No audio device means no FM chip: the program runs silent, as the original does without a card.
+    pc_sound_open(options_, rate_, audio_.id() != 0);
+    sound_open_ = true;
     if (audio_.id() != 0) {
         SDL_PauseAudioDevice(audio_.id(), 0);
     }

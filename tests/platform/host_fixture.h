@@ -2,6 +2,7 @@
 // Helpers for the host tests: a script written to a file of its own, and a host that is stopped at the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,9 +25,15 @@ inline std::filesystem::path write_script(std::string_view text)
     return path;
 }
 
-// Starts a host in SetUp-free tests and stops it whatever the test does.
+// Stops the host whatever the test does. The window host runs under SDL's dummy drivers, as ctest sets them,
+// also when the tests run by hand.
 class HostTest : public ::testing::Test {
 protected:
+    HostTest()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
     void TearDown() override { pc_host_stop(); }
 
     void start_headless(std::string_view script)

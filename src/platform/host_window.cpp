@@ -289,6 +289,15 @@ void WindowHost::handle(const SDL_Event& event)
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             dirty_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // The releases of keys held now go to another window: let them go here, or a raw keyboard
+            // handler would see them held for good.
+            for (std::uint8_t& make : held_make_) {
+                if (make != 0) {
+                    pc_kbd_host_release(make);
+                    make = 0;
+                }
+            }
         }
         break;
     case SDL_KEYDOWN: {

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host_fixture.h"
 #include "platform/clock.h"
 #include "platform/host.h"
@@ -146,6 +148,33 @@ TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts)
     EXPECT_EQ(pc_kbd_take(), 0x4B00);
     EXPECT_EQ(pc_kbd_take(), 0x1C0D);
     EXPECT_FALSE(pc_kbd_key_waiting());
+}
+
+std::vector<std::uint8_t> g_raw_bytes;
+
+void raw_keyboard_handler()
+{
+    g_raw_bytes.push_back(pc_kbd_read_data());
+    pc_kbd_acknowledge();
+}
+
+TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleased)
+{
+    start_window(1, true);
+    const KeyboardInterruptHandler bios = pc_kbd_get_vector();
+    pc_kbd_set_vector(raw_keyboard_handler);
+    g_raw_bytes.clear();
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+    pc_host_pump();
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    pc_host_pump();
+    push_key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);  // a late release is not a second one
+    pc_host_pump();
+    pc_kbd_set_vector(bios);
+    EXPECT_EQ(g_raw_bytes, (std::vector<std::uint8_t>{0x1E, 0x9E}));
 }
 
 TEST_F(WindowHostTest, AScriptEndsTheRunInTheWindowToo)

@@ -96,6 +96,7 @@ public:
     std::uint32_t seconds_of_day() const override;
     void poll_step() override {}
     bool take_events() override;
+    void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     bool quit_requested() const override { return quit_; }
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
@@ -106,14 +107,12 @@ private:
     void follow_sound();
     void handle(const SDL_Event& event);
     void feed_pointer(int window_x, int window_y);
-    void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     void toggle_fullscreen();
     Layout layout() const;
     void draw();
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     HostOptions options_;
-    bool aspect_;
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
     SdlPtr<SDL_Window> window_;
@@ -141,12 +140,15 @@ private:
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
 }
 
+// The frame's height in widths of its pixels, as the display shows it.
+double shown_height(bool aspect) { return VIDEO_HEIGHT * (aspect ? ASPECT_PIXEL_HEIGHT : 1.0); }
+
 // The largest integer scale at which the window fits the display, at least 1.
 int fitting_scale(bool aspect)
 {
     SDL_Rect usable{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const double height = VIDEO_HEIGHT * (aspect ? ASPECT_PIXEL_HEIGHT : 1.0);
+    const double height = shown_height(aspect);
     // Leave room for the window's frame and title bar.
     const int across = static_cast<int>(usable.w * 0.95 / VIDEO_WIDTH);
     const int down = static_cast<int>(usable.h * 0.9 / height);
@@ -168,7 +170,7 @@ std::uint16_t button_mask(Uint8 sdl_button)
 }
 
 WindowHost::WindowHost(const HostOptions& options)
-    : options_(options), aspect_(options.aspect), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO)
+    : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO)
 {
     if (!video_.open()) {
         fail("no video");
@@ -178,9 +180,9 @@ WindowHost::WindowHost(const HostOptions& options)
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_us_ = 1'000'000 / static_cast<std::uint64_t>(mode.refresh_rate);
     }
-    const int scale = options.scale > 0 ? options.scale : fitting_scale(aspect_);
+    const int scale = options.scale > 0 ? options.scale : fitting_scale(options_.aspect);
     const int width = VIDEO_WIDTH * scale;
-    const int height = static_cast<int>(std::lround(VIDEO_HEIGHT * scale * (aspect_ ? ASPECT_PIXEL_HEIGHT : 1.0)));
+    const int height = static_cast<int>(std::lround(shown_height(options_.aspect) * scale));
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_.reset(SDL_CreateWindow("zeplo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
@@ -352,7 +354,7 @@ Layout WindowHost::layout() const
     int output_h = 1;
     SDL_GetWindowSize(window_.get(), &window_w, &window_h);
     SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
-    const double height = VIDEO_HEIGHT * (aspect_ ? ASPECT_PIXEL_HEIGHT : 1.0);
+    const double height = shown_height(options_.aspect);
     // Whole multiples of the pixel width where they fit, so every pixel is as wide as every other.
     const int whole = std::min(output_w / VIDEO_WIDTH, static_cast<int>(output_h / height));
     const double scale = whole >= 1 ? whole : std::min(double(output_w) / VIDEO_WIDTH, output_h / height);

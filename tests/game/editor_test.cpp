@@ -122,3 +122,18 @@ TEST_F(EditorTest, StageKeysMoveTheEditorWithoutTouchingTheClues) {
     // Leaving sets stage 10 up: no filled cell anywhere.
     EXPECT_EQ(digit_at(dump("played.dump"), ROW_CLUE_X, ROW_CLUE_Y), 0);
 }
+
+TEST_F(EditorTest, CellBytesOtherThanTheThreeShowThePlainLookAndCountAsEmpty) {
+    std::array<std::uint8_t, 121> stage = plain_stage();
+    stage[3 * 11 + 3] = 7;  // from a stage file made elsewhere
+    stage[4 * 11 + 4] = CELL_FILLED;
+    write_stages(stage);
+    std::string script(TO_PLAY);
+    script += "key a\nwait 100\nmove 2 196\nwait 50\ndump editor.dump\n";
+    ASSERT_EQ(run(script), 0);
+    const Dump d = dump("editor.dump");
+    EXPECT_EQ(cell_look(d, 3, 3), CELL_PLAIN);
+    EXPECT_EQ(cell_look(d, 4, 4), CELL_FILLED);
+    EXPECT_EQ(digit_at(d, ROW_CLUE_X, ROW_CLUE_Y + CELL_PITCH_Y * 3), 0);
+    EXPECT_EQ(digit_at(d, ROW_CLUE_X, ROW_CLUE_Y + CELL_PITCH_Y * 4), 1);
+}

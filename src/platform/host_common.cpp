@@ -113,8 +113,9 @@ std::array<std::uint32_t, 256> host_visible_palette()
 void host_convert_frame(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
                         const std::array<std::uint32_t, 256>& palette, void* rows, int pitch_bytes)
 {
+    const auto pitch = static_cast<std::size_t>(pitch_bytes);
     for (std::size_t y = 0; y < VIDEO_HEIGHT; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(rows) + y * static_cast<std::size_t>(pitch_bytes));
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(rows) + y * pitch);
         const std::uint8_t* source = frame.data() + y * VIDEO_WIDTH;
         for (std::size_t x = 0; x < VIDEO_WIDTH; ++x) {
             row[x] = palette[source[x]];

@@ -22,8 +22,16 @@ bool holds_game_data(const std::filesystem::path& dir) {
     return false;
 }
 
-std::string_view value_of(std::span<const std::string_view> args, std::size_t i) {
-    if (i + 1 >= args.size()) throw GameOptionError{std::string(args[i]) + " needs a value"};
+// The value of `name` at args[i]: after '=' in the same argument, or the next argument. Sets `used`.
+std::string_view value_of(std::span<const std::string_view> args, std::size_t i, std::string_view name,
+                          std::size_t& used) {
+    const std::string_view arg = args[i];
+    if (arg.size() > name.size()) {
+        used = 1;
+        return arg.substr(name.size() + 1);
+    }
+    if (i + 1 >= args.size()) throw GameOptionError{std::string(name) + " needs a number from 0 to 65535"};
+    used = 2;
     return args[i + 1];
 }
 
@@ -39,18 +47,16 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
         } else if (arg == "--version") {
             options.version = true;
             ++i;
-        } else if (arg == "--data") {
-            options.host.data_dir = std::filesystem::path(value_of(args, i));
-            i += 2;
-        } else if (arg == "--seed") {
-            const std::string_view text = value_of(args, i);
+        } else if (arg == "--seed" || arg.starts_with("--seed=")) {
+            std::size_t used = 0;
+            const std::string_view text = value_of(args, i, "--seed", used);
             unsigned value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc{} || end != text.data() + text.size() || value > 0xFFFF) {
                 throw GameOptionError{"--seed needs a number from 0 to 65535, not " + std::string(text)};
             }
             options.seed = static_cast<std::uint16_t>(value);
-            i += 2;
+            i += used;
         } else {
             int used = 0;
             try {
@@ -70,12 +76,13 @@ std::string game_options_help() {
         "usage: zeplo [OPTION]...\n"
         "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
         "\n"
-        "  --data DIR      where zeplo.stg, zeplo.gpg and the songs are (default: the current directory\n"
-        "                  when it holds them, else the game's data directory)\n"
-        "  --seed N        start the random stages and songs from N (0..65535) instead of the clock\n"
-        "  --help          this text\n"
-        "  --version       the version\n";
+        "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
+        "  --help            this text\n"
+        "  --version         the version\n";
     text += pc_host_options_help();
+    text +=
+        "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"
+        "it holds zeplo.stg or zeplo.gpg, else from the game's own data directory.\n";
     return text;
 }
 

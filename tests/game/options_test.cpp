@@ -37,11 +37,14 @@ TEST(GameOptions, TakesItsOwnAndTheHostOptions) {
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_FALSE(parse({}).seed.has_value());
+    EXPECT_EQ(parse({"--seed=7", "--data=/tmp/e"}).seed, 7);
+    EXPECT_EQ(parse({"--data=/tmp/e"}).host.data_dir, std::filesystem::path("/tmp/e"));
 }
 
 TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
     const std::vector<std::vector<std::string_view>> bad{
-        {"--bogus"}, {"--seed"}, {"--seed", "x"}, {"--seed", "65536"}, {"--seed", "-1"}, {"--data"}, {"--scale"}, {"stray"},
+        {"--bogus"}, {"--seed"}, {"--seed", "x"}, {"--seed", "65536"}, {"--seed", "-1"}, {"--seed="}, {"--seedling"},
+        {"--data"}, {"--scale"}, {"stray"},
     };
     for (const auto& args : bad) {
         EXPECT_THROW(parse(args), GameOptionError) << args[0];

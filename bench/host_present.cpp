@@ -41,7 +41,7 @@ void BM_ConvertFrame(benchmark::State& state)
 BENCHMARK(BM_ConvertFrame);
 
 // Each iteration changes every pixel and waits one display refresh, in which the host presents the frame
-// once. Wall time is the refresh; CPU time is what a frame costs.
+// once. Wall time is the refresh; CPU time (of every thread, the renderer's too) is what a frame costs.
 void BM_PresentFrame(benchmark::State& state)
 {
     HostOptions options;
@@ -61,6 +61,6 @@ void BM_PresentFrame(benchmark::State& state)
     }
     pc_host_stop();
 }
-BENCHMARK(BM_PresentFrame)->Iterations(120)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->Iterations(120)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

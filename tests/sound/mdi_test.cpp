@@ -344,6 +344,32 @@ TEST_F(MdiTest, MalformedSongsAreRefusedAndStaySilent)
     }
 }
 
+TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely)
+{
+    // Every byte of a two-track song with an AdLib event, damaged in turn: each result is a refusal or a
+    // song that plays within its bytes (the sanitizer builds catch a stray read), and the hook stays.
+    const Bytes original = song(120, {
+        track({event(0, tempo(500'000)), event(0, adlib(3, {2})), event(0, {0x90, 60, 100}),
+               event(30, {0xE0, 0x10, 0x50}), event(0, {0x60, 0x40}), event(30, {0x80, 60, 0}),
+               event(0, end_of_track())}),
+        track({event(10, {0x97, 48, 90}), event(20, {0xD7, 70}), event(0, end_of_track())}),
+    });
+    std::uint64_t at = PLAY_US;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        for (const std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+            Bytes damaged = original;
+            damaged[i] = value;
+            const std::uint16_t result = play(damaged);
+            EXPECT_TRUE(result == MDI_OK || result == MDI_BAD_SONG) << "byte " << i;
+            at += 100'000;
+            pc_sound_advance_to(at);
+            mdi_stop();
+            ASSERT_EQ(pc_timer_get_vector(), &timer_interrupt_handler) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(play(original), MDI_OK);
+}
+
 TEST_F(MdiTest, AGoodSongPlaysAfterARefusedOne)
 {
     EXPECT_EQ(play(malformed_cases()[8].bytes), MDI_BAD_SONG);

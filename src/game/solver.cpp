@@ -278,38 +278,32 @@ private:
     std::size_t used_ = 0;
 };
 
-// Exhaustive search, one branch line after another (rows, or columns when the grid is searched transposed),
-// with the crossing lines followed as automata. Which states of the crossing lines can still be completed
-// is known in advance, and states met before are remembered, so the search is a dynamic program over the
-// crossing lines' states and stays small even for clues with a great many solutions or none at all.
+// Exhaustive search, row after row from the top, with the columns followed as automata. Which column states
+// can still be completed is known in advance, and states met before are remembered, so the search is a
+// dynamic program over the columns' states that stays small even for clues with a great many solutions or
+// none at all.
 class Exhaustive {
 public:
-    Exhaustive(const ClueSet& clues, const LinePatterns& lines, const Grid& known, bool transposed,
-               SolveResult& result)
-        : transposed_(transposed), result_(result)
+    Exhaustive(const ClueSet& clues, const Grid& known)
     {
-        const int branch_base = transposed ? GRID_SIZE : 0;
-        const int cross_base = transposed ? 0 : GRID_SIZE;
         for (int i = 0; i < GRID_SIZE; ++i) {
-            const int line = branch_base + i;
-            for (const Pattern& pattern : lines[line]) {
-                if ((pattern.mask & known.empty[line]) == 0 && (pattern.mask & known.filled[line]) == known.filled[line]) {
-                    branch_[i].push_back(pattern.mask);
+            for (const Pattern& pattern : placements(clues.rows[static_cast<std::size_t>(i)])) {
+                if ((pattern.mask & known.empty[i]) == 0 && (pattern.mask & known.filled[i]) == known.filled[i]) {
+                    rows_[i].push_back(pattern.mask);
                 }
             }
-            cross_[i] = automaton_of(transposed ? clues.rows[static_cast<std::size_t>(i)]
-                                                : clues.columns[static_cast<std::size_t>(i)]);
+            columns_[i] = automaton_of(clues.columns[static_cast<std::size_t>(i)]);
         }
         for (int c = 0; c < GRID_SIZE; ++c) {
-            viable_[GRID_SIZE][c] = static_cast<std::uint16_t>(1U << cross_[c].length);
+            const Mask filled = known.filled[GRID_SIZE + c];
+            const Mask empty = known.empty[GRID_SIZE + c];
+            viable_[GRID_SIZE][c] = static_cast<std::uint16_t>(1U << columns_[c].length);
             for (int r = GRID_SIZE - 1; r >= 0; --r) {
-                const int line = cross_base + c;
                 std::uint16_t states = 0;
-                for (int j = 0; j <= cross_[c].length; ++j) {
+                for (int j = 0; j <= columns_[c].length; ++j) {
                     for (int v = 0; v < 2; ++v) {
-                        const bool allowed = (((v != 0 ? known.filled[line] : known.empty[line]) >> r) & 1U) != 0 ||
-                                             (((known.filled[line] | known.empty[line]) >> r) & 1U) == 0;
-                        const int n = cross_[c].next[static_cast<std::size_t>(j)][static_cast<std::size_t>(v)];
+                        const bool allowed = ((v != 0 ? empty : filled) >> r & 1U) == 0;
+                        const int n = columns_[c].next[static_cast<std::size_t>(j)][static_cast<std::size_t>(v)];
                         if (allowed && n >= 0 && (viable_[r + 1][c] >> n & 1U) != 0) {
                             states |= static_cast<std::uint16_t>(1U << j);
                         }
@@ -320,42 +314,29 @@ public:
         }
     }
 
-    // Solutions found, 0..2, or nothing when the search needed more than `budget` steps.
-    std::optional<int> run(long budget)
+    // Solutions found, 0..2, or nothing when the search needed more than `budget` steps. The solutions go
+    // to `found` as rows of cells (bit c of row r = column c).
+    std::optional<int> run(long budget, std::array<std::array<Mask, GRID_SIZE>, 2>& found)
     {
         for (int c = 0; c < GRID_SIZE; ++c) {
             if ((viable_[0][c] & 1U) == 0) {
                 return 0;
             }
         }
+        found_ = &found;
         budget_ = budget;
         visit(0, std::array<std::uint8_t, GRID_SIZE>{});
         return budget_ < 0 ? std::nullopt : std::optional<int>{solutions_};
     }
 
 private:
-    void record(const std::array<Mask, GRID_SIZE>& lines)
-    {
-        Stage cells{};
-        for (int b = 0; b < GRID_SIZE; ++b) {
-            for (int c = 0; c < GRID_SIZE; ++c) {
-                const bool filled = (lines[b] >> c & 1U) != 0;
-                const int column = transposed_ ? b : c;
-                const int row = transposed_ ? c : b;
-                cells[static_cast<std::size_t>(column * GRID_SIZE + row)] = filled ? CELL_FILLED : CELL_PLAIN;
-            }
-        }
-        result_.solutions[static_cast<std::size_t>(solutions_++)] = cells;
-    }
-
     void visit(int depth, const std::array<std::uint8_t, GRID_SIZE>& states)
     {
         if (--budget_ < 0) {
             return;
         }
         if (depth == GRID_SIZE) {
-            record(path_);
-            first_ = path_;
+            (*found_)[static_cast<std::size_t>(solutions_++)] = path_;
             return;
         }
         std::uint64_t key = static_cast<std::uint64_t>(depth);
@@ -366,23 +347,31 @@ private:
             // A state met before either leads nowhere or to the first solution's remainder: then this
             // different beginning with that remainder is a second solution.
             if (seen > 0) {
-                std::array<Mask, GRID_SIZE> second = path_;
-                std::copy(first_.begin() + depth, first_.end(), second.begin() + depth);
-                record(second);
+                std::array<Mask, GRID_SIZE>& second = (*found_)[static_cast<std::size_t>(solutions_++)];
+                second = path_;
+                std::copy((*found_)[0].begin() + depth, (*found_)[0].end(), second.begin() + depth);
             }
             return;
         }
+        // The cells of this row that the columns' states force either way.
+        Mask must_fill = 0;
+        Mask must_empty = 0;
+        for (int c = 0; c < GRID_SIZE; ++c) {
+            const auto& next = columns_[c].next[states[c]];
+            const auto viable = viable_[depth + 1][c];
+            const bool can_empty = next[0] >= 0 && (viable >> next[0] & 1U) != 0;
+            const bool can_fill = next[1] >= 0 && (viable >> next[1] & 1U) != 0;
+            must_fill |= static_cast<Mask>(can_empty ? 0U : 1U << c);
+            must_empty |= static_cast<Mask>(can_fill ? 0U : 1U << c);
+        }
         const int before = solutions_;
-        for (const Mask mask : branch_[depth]) {
-            std::array<std::uint8_t, GRID_SIZE> next{};
-            bool viable = true;
-            for (int c = 0; c < GRID_SIZE && viable; ++c) {
-                const int n = cross_[c].next[states[c]][mask >> c & 1U];
-                viable = n >= 0 && (viable_[depth + 1][c] >> n & 1U) != 0;
-                next[c] = static_cast<std::uint8_t>(n);
-            }
-            if (!viable) {
+        for (const Mask mask : rows_[depth]) {
+            if ((mask & must_empty) != 0 || (mask & must_fill) != must_fill) {
                 continue;
+            }
+            std::array<std::uint8_t, GRID_SIZE> next{};
+            for (int c = 0; c < GRID_SIZE; ++c) {
+                next[c] = static_cast<std::uint8_t>(columns_[c].next[states[c]][mask >> c & 1U]);
             }
             path_[depth] = mask;
             visit(depth + 1, next);
@@ -393,26 +382,95 @@ private:
         memo_.insert(key, solutions_ > before);
     }
 
-    bool transposed_;
-    SolveResult& result_;
-    std::array<std::vector<Mask>, GRID_SIZE> branch_{};
-    std::array<Automaton, GRID_SIZE> cross_{};
+    std::array<std::vector<Mask>, GRID_SIZE> rows_{};
+    std::array<Automaton, GRID_SIZE> columns_{};
     std::array<std::array<std::uint16_t, GRID_SIZE>, GRID_SIZE + 1> viable_{};
     StateTable memo_;
     std::array<Mask, GRID_SIZE> path_{};
-    std::array<Mask, GRID_SIZE> first_{};
-    int solutions_ = 0;
+    std::array<std::array<Mask, GRID_SIZE>, 2>* found_ = nullptr;
     long budget_ = 0;
+    int solutions_ = 0;
 };
 
-// Which way round the search goes fast depends on the clues and is hard to foresee, so both ways take
-// turns with a growing budget of steps; the total stays within a small multiple of the faster one.
-int solve_exhaustively(const ClueSet& clues, const LinePatterns& lines, const Grid& known, SolveResult& result)
+// The four ways to lay the grid for the search: rows from the top or from the bottom, or columns as rows
+// from the left or from the right.
+struct Orientation {
+    bool transposed;
+    bool flipped;
+};
+
+LineClue reversed(LineClue clue)
 {
-    for (long budget = 4096;; budget *= 4) {
-        for (const bool transposed : {false, true}) {
-            if (const auto found = Exhaustive(clues, lines, known, transposed, result).run(budget)) {
-                return *found;
+    std::reverse(clue.runs.begin(), clue.runs.begin() + clue.count);
+    return clue;
+}
+
+Mask reversed(Mask mask)
+{
+    Mask result = 0;
+    for (int i = 0; i < GRID_SIZE; ++i) {
+        result |= static_cast<Mask>((mask >> i & 1U) << (GRID_SIZE - 1 - i));
+    }
+    return result;
+}
+
+// The clues and known cells as the search sees them in that orientation.
+void orient(const ClueSet& clues, const Grid& known, Orientation orientation, ClueSet& oriented, Grid& oriented_known)
+{
+    oriented = clues;
+    oriented_known = known;
+    if (orientation.transposed) {
+        std::swap(oriented.rows, oriented.columns);
+        for (int i = 0; i < GRID_SIZE; ++i) {
+            std::swap(oriented_known.filled[i], oriented_known.filled[GRID_SIZE + i]);
+            std::swap(oriented_known.empty[i], oriented_known.empty[GRID_SIZE + i]);
+        }
+    }
+    if (orientation.flipped) {
+        std::reverse(oriented.rows.begin(), oriented.rows.end());
+        std::reverse(oriented_known.filled.begin(), oriented_known.filled.begin() + GRID_SIZE);
+        std::reverse(oriented_known.empty.begin(), oriented_known.empty.begin() + GRID_SIZE);
+        for (int i = 0; i < GRID_SIZE; ++i) {
+            oriented.columns[static_cast<std::size_t>(i)] = reversed(oriented.columns[static_cast<std::size_t>(i)]);
+            oriented_known.filled[GRID_SIZE + i] = reversed(oriented_known.filled[GRID_SIZE + i]);
+            oriented_known.empty[GRID_SIZE + i] = reversed(oriented_known.empty[GRID_SIZE + i]);
+        }
+    }
+}
+
+// A solution found in that orientation, laid back as a picture.
+Stage picture_of(const std::array<Mask, GRID_SIZE>& rows, Orientation orientation)
+{
+    Stage cells{};
+    for (int r = 0; r < GRID_SIZE; ++r) {
+        for (int c = 0; c < GRID_SIZE; ++c) {
+            const int row = orientation.flipped ? GRID_SIZE - 1 - r : r;
+            const int column = orientation.transposed ? row : c;
+            const int real_row = orientation.transposed ? c : row;
+            cells[static_cast<std::size_t>(column * GRID_SIZE + real_row)] =
+                (rows[static_cast<std::size_t>(r)] >> c & 1U) != 0 ? CELL_FILLED : CELL_PLAIN;
+        }
+    }
+    return cells;
+}
+
+// How fast the search goes depends on its orientation by orders of magnitude, and which one is fast is hard
+// to foresee, so all four take turns with a growing budget of steps; the total stays within a small
+// multiple of the fastest one.
+int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& result)
+{
+    constexpr std::array<Orientation, 4> ORIENTATIONS = {{{false, false}, {false, true}, {true, false}, {true, true}}};
+    for (long budget = 1024;; budget *= 4) {
+        for (const Orientation orientation : ORIENTATIONS) {
+            ClueSet oriented;
+            Grid oriented_known;
+            orient(clues, known, orientation, oriented, oriented_known);
+            std::array<std::array<Mask, GRID_SIZE>, 2> found{};
+            if (const auto count = Exhaustive(oriented, oriented_known).run(budget, found)) {
+                for (int i = 0; i < *count; ++i) {
+                    result.solutions[static_cast<std::size_t>(i)] = picture_of(found[static_cast<std::size_t>(i)], orientation);
+                }
+                return *count;
             }
         }
     }
@@ -470,7 +528,7 @@ SolveResult game_solve(const ClueSet& clues)
     std::array<bool, LINES> dirty{};
     dirty.fill(true);
     if (total(clues.rows) == total(clues.columns) && propagate(lines, known, dirty)) {
-        solutions = solve_exhaustively(clues, lines, known, result);
+        solutions = solve_exhaustively(clues, known, result);
     }
     result.found = solutions == 0 ? SolveClass::none : solutions == 1 ? SolveClass::unique : SolveClass::several;
     return result;

@@ -1,0 +1,61 @@
+// The solver's speed: all 100 shipped stages together (target: under 50 ms), and the slowest kinds of
+// clue sets known, with a great many solutions or none at all (target: under 100 ms each).
+#include <benchmark/benchmark.h>
+
+
+#include "game/solver.h"
+#include "game/stages.h"
+
+namespace {
+
+LineClue runs(std::initializer_list<int> lengths)
+{
+    LineClue clue;
+    for (const int length : lengths) {
+        clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
+    }
+    return clue;
+}
+
+ClueSet uniform(const LineClue& rows, const LineClue& columns)
+{
+    ClueSet clues;
+    clues.rows.fill(rows);
+    clues.columns.fill(columns);
+    return clues;
+}
+
+void all_stages(benchmark::State& state)
+{
+    game_stages_init();
+    if (game_load_stages_from(ZEPLO_TEST_DATA_DIR "/zeplo.stg") != STAGE_FILE_BYTES) {
+        state.SkipWithError("no built stage file");
+        return;
+    }
+    std::array<ClueSet, STAGE_COUNT> clues;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        clues[static_cast<std::size_t>(stage)] = game_clue_set_of(game_stage(stage));
+    }
+    for (auto _ : state) {
+        for (const ClueSet& set : clues) {
+            benchmark::DoNotOptimize(game_solve(set));
+        }
+    }
+}
+BENCHMARK(all_stages)->Unit(benchmark::kMillisecond);
+
+void hard_clue_set(benchmark::State& state, ClueSet clues)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(game_solve(clues));
+    }
+}
+BENCHMARK_CAPTURE(hard_clue_set, four_singles_by_two_dominoes, uniform(runs({1, 1, 1, 1}), runs({2, 2})))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hard_clue_set, three_singles_by_domino_single, uniform(runs({1, 1, 1}), runs({2, 1})))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hard_clue_set, dominoes_by_single_pairs, uniform(runs({2}), runs({1, 1})))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hard_clue_set, one_per_line, uniform(runs({1}), runs({1})))->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/host.h"
 #include "platform/sound_side.h"
 #include "platform/timer.h"
@@ -154,7 +156,7 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("zeplo-sound-" + std::string(info->test_suite_name()) + "-" + info->name());
+               ("zeplo-sound-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

@@ -82,7 +82,7 @@ int song_command_render(std::span<const std::string_view> args)
         return fail(error.what());
     }
     mdi_init();
-    // A name with a directory part is a path of its own; a bare name is looked up beside the program's data.
+    // The file named on the command line, not one of the game's data directory: a bare name gets its "./".
     const std::string path = std::string(files[0]).find('/') == std::string::npos ? "./" + std::string(files[0])
                                                                                    : std::string(files[0]);
     const std::uint16_t result = mdi_play(path);

@@ -37,7 +37,7 @@ TEST(ConvertVoices, ChordOnOneChannelGetsAVoicePerNote) {
     ASSERT_EQ(off.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(off[i].voice, i);
-        EXPECT_EQ(off[i].tick, 241u);  // division 480 becomes 240
+        EXPECT_EQ(off[i].tick, 240u) << "division 480 becomes 240; the notes end with the song";
     }
     EXPECT_EQ(r.stolen, 0);
 }
@@ -81,7 +81,7 @@ TEST(ConvertVoices, SustainPedalHoldsNotesUntilReleased) {
     const ConvertResult r = convert_ok(midi_file(120, {t}));
     const auto off = messages(read_song(r.mdi), 0x8);
     ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].tick, 41u);
+    EXPECT_EQ(off[0].tick, 40u);
 }
 
 TEST(ConvertTimbres, AVoiceGetsATimbreEventWhenItTakesAnotherInstrument) {
@@ -168,11 +168,31 @@ TEST(ConvertTempo, TempoMapIsKeptInTheNewDivision) {
     EXPECT_EQ(song.division, 240);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;
     for (const SmfEvent& e : song.tracks[0].events) {
-        if (e.status == 0xFF && e.data1 == 0x51) tempos.push_back({e.tick, e.meta[0] << 16 | e.meta[1] << 8 | e.meta[2]});
+        if (e.status == 0xFF && e.data1 == 0x51) {
+            tempos.push_back({e.tick, e.meta[0] << 16 | e.meta[1] << 8 | e.meta[2]});
+        }
     }
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {{0, 600000}, {481, 400000}};
     EXPECT_EQ(tempos, want);
-    EXPECT_EQ(song.tracks[0].end_tick, 721u);
+    EXPECT_EQ(song.tracks[0].end_tick, 720u);
+}
+
+// The player runs a restarted song's time-0 events and its next ones together. The set-up stands at time 0,
+// an empty event at tick 1 takes the lost delay (an opening rest is kept), and the song ends one tick before
+// its music so that the restart's own tick makes each pass exactly as long as the music.
+TEST(ConvertTempo, RestartsKeepTheOpeningRestAndTheLength) {
+    MidiTrack t;
+    t.at(480, {0x90, 60, 100}).at(480, {0x80, 60, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(480, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto& events = song.tracks[0].events;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(events.at(i).tick, 0u) << "set-up";
+    EXPECT_EQ(events.at(3).tick, 1u);
+    EXPECT_EQ(events.at(3).status, 0xFF);
+    EXPECT_EQ(events.at(3).data1, 0x01);
+    EXPECT_EQ(messages(song, 0x9).at(0).tick, 241u);
+    EXPECT_EQ(messages(song, 0x8).at(0).tick, 480u);
+    EXPECT_EQ(song.tracks[0].end_tick, 480u);
 }
 
 TEST(ConvertTempo, SlowTempoGetsADivisionThatTheTimerCanCount) {
@@ -184,7 +204,7 @@ TEST(ConvertTempo, SlowTempoGetsADivisionThatTheTimerCanCount) {
     EXPECT_LE((3000000 / 1000) * 1194 / song.division, 65535);
     const auto off = messages(song, 0x8);
     ASSERT_EQ(off.size(), 1u);
-    EXPECT_EQ(off[0].tick, song.division + 1u) << "the note still lasts a quarter";
+    EXPECT_EQ(off[0].tick, song.division) << "the note still lasts a quarter";
 }
 
 TEST(ConvertTempo, LongPausesAreSplitForTheSixteenBitCount) {
@@ -197,7 +217,7 @@ TEST(ConvertTempo, LongPausesAreSplitForTheSixteenBitCount) {
         EXPECT_LE(e.tick - last, 65535u);
         last = e.tick;
     }
-    EXPECT_EQ(messages(song, 0x8).at(0).tick, 200001u);
+    EXPECT_EQ(messages(song, 0x8).at(0).tick, 200000u);
 }
 
 TEST(ConvertBends, BendsFollowTheirChannelInTheSongsBendRange) {
@@ -267,7 +287,7 @@ TEST(ConvertInput, RunningStatusAndTracksMergeByTime) {
     const auto off = messages(song, 0x8);
     ASSERT_EQ(off.size(), 5u);
     EXPECT_EQ(off[0], (SongNote{31, 3, played_key(0, 48), 0}));
-    EXPECT_EQ(song.tracks[0].end_tick, 201u) << "the song ends where its longest track ends";
+    EXPECT_EQ(song.tracks[0].end_tick, 200u) << "the song ends where its longest track ends";
     // The writer uses running status too: two bends of the voice share one status byte.
     const std::uint8_t bend = static_cast<std::uint8_t>(0xE0 | on[4].voice);
     const std::vector<std::uint8_t> bends = {bend, 0x00, 0x50, 0x00, 0x00, 0x58};
@@ -293,7 +313,8 @@ TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
         const char* says;
     };
     const Case cases[] = {
-        {"not MIDI", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}, "not a Standard MIDI File"},
+        {"not MIDI", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+         "not a Standard MIDI File"},
         {"empty", {}, "not a Standard MIDI File"},
         {"SMPTE", smpte, "SMPTE"},
         {"truncated", truncated, "past the end"},

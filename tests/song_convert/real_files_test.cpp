@@ -1,12 +1,15 @@
-// Real MIDI files that no one here wrote (Debian's openttd-openmsx music set) convert into playable songs.
+// Real MIDI files that no one here wrote (Debian's openttd-openmsx music set) convert into songs that the
+// game's player plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "convert.h"
 #include "song_check.h"
+#include "song_play.h"
 
 namespace {
 
@@ -42,6 +45,15 @@ TEST(ConvertRealFiles, OpenMsxSongsConvert) {
         ++converted;
         EXPECT_GT(r.notes, 100);
         expect_playable(r.mdi);
+        const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + path.stem().string() + ".mdi");
+        std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(r.mdi.data()),
+                                                    static_cast<std::streamsize>(r.mdi.size()));
+        const PlayedSong played = play_song(song, 3.0);
+        std::filesystem::remove(song);
+        EXPECT_EQ(played.result, MDI_OK);
+        EXPECT_TRUE(played.playing);
+        const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
+        EXPECT_GT(*high - *low, 1000) << "the song is heard";
     }
     EXPECT_GE(converted, 3);
 }

@@ -103,19 +103,21 @@ public:
         merge();
         survey();
         choose_division();
-        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_RHYTHM,
-                                                  std::array<std::uint8_t, 1>{percussive_ ? std::uint8_t{1} : std::uint8_t{0}}));
+        // The mode first: switching it reloads the driver's default timbres.
+        const std::array<std::uint8_t, 1> mode{static_cast<std::uint8_t>(percussive_ ? 1 : 0)};
+        const std::array<std::uint8_t, 1> range{static_cast<std::uint8_t>(bend_range_)};
+        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_RHYTHM, mode));
         messages_.push_back(convert_tempo_message(0, tempo_));
-        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_BEND_RANGE,
-                                                  std::array<std::uint8_t, 1>{static_cast<std::uint8_t>(bend_range_)}));
-        for (const Timed& t : events_) event(out_tick(t.tick), *t.event);
+        messages_.push_back(convert_adlib_message(0, MDI_ADLIB_BEND_RANGE, range));
+        messages_.push_back(convert_empty_message(1));
         std::uint32_t end = 0;
         for (const SmfTrack& track : song_.tracks) end = std::max(end, track.end_tick);
-        const std::uint32_t end_tick = out_tick(end);
+        end_tick_ = std::max<std::uint32_t>(out_tick(end) - 1, 1);
+        for (const Timed& t : events_) event(out_tick(t.tick), *t.event);
         for (int v = 0; v < VOICES; ++v) {
-            if (voices_[v].sounding) note_off(end_tick, v);
+            if (voices_[v].sounding) note_off(end_tick_, v);
         }
-        result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick);
+        result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick_);
         result_.percussive = percussive_;
     }
 
@@ -190,10 +192,14 @@ private:
         division_ = std::max(division_, needed);
     }
 
-    // Events keep their time in the new division; everything sounds one tick after the set-up at time 0, because
-    // the player runs a restarted song's first two times together.
+    // Events keep their time in the new division, one tick after the set-up at time 0. A restarted song runs its
+    // time-0 events and its next ones together, so an empty event at tick 1 takes that lost delay, and the song
+    // ends one tick early for the restart's own tick: each pass then lasts exactly as long as the music. The
+    // last notes' ends, which fall on the song's end, are moved onto it.
     std::uint32_t out_tick(std::uint32_t tick) const {
-        return static_cast<std::uint32_t>((std::uint64_t{tick} * division_ + song_.division / 2) / song_.division) + 1;
+        const std::uint64_t scaled = (std::uint64_t{tick} * division_ + song_.division / 2) / song_.division;
+        const auto t = static_cast<std::uint32_t>(scaled);
+        return end_tick_ != 0 ? std::min(t + 1, end_tick_) : t + 1;
     }
 
     void emit(SongMessage message) { messages_.push_back(std::move(message)); }
@@ -399,7 +405,8 @@ private:
             if (!voice.sounding || voice.channel != c) continue;
             const int volume = fold_volume(voice.velocity, channels_[c]);
             if (volume == voice.volume) continue;
-            emit(convert_channel_message(tick, 0xD0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(volume), 0));
+            emit(convert_channel_message(tick, 0xD0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(volume),
+                                         0));
             voice.volume = volume;
         }
     }
@@ -420,6 +427,7 @@ private:
     std::uint32_t tempo_ = DEFAULT_TEMPO;
     std::uint32_t max_tempo_ = DEFAULT_TEMPO;
     std::uint32_t division_ = 0;
+    std::uint32_t end_tick_ = 0;  // 0 until the end is known
     std::uint32_t order_ = 0;
 };
 

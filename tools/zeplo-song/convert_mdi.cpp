@@ -34,7 +34,8 @@ SongMessage meta(std::uint32_t tick, std::uint8_t type, std::span<const std::uin
 SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice,
                                    std::uint8_t data1, std::uint8_t data2) {
     assert(status >= 0x80 && status < 0xF0 && voice < 16);
-    SongMessage m{tick, {static_cast<std::uint8_t>((status & 0xF0u) | voice), static_cast<std::uint8_t>(data1 & 0x7Fu)}};
+    SongMessage m{tick,
+                  {static_cast<std::uint8_t>((status & 0xF0u) | voice), static_cast<std::uint8_t>(data1 & 0x7Fu)}};
     if ((status >> 4) != 0xC && (status >> 4) != 0xD) m.bytes.push_back(data2 & 0x7Fu);
     return m;
 }
@@ -53,6 +54,8 @@ SongMessage convert_adlib_message(std::uint32_t tick, std::uint16_t code, std::s
     return meta(tick, 0x7F, payload);
 }
 
+SongMessage convert_empty_message(std::uint32_t tick) { return meta(tick, 0x01, {}); }
+
 SongMessage convert_timbre_message(std::uint32_t tick, std::uint8_t voice,
                                   const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
     std::array<std::uint8_t, 1 + MDI_TIMBRE_BYTES> data{voice};
@@ -69,7 +72,8 @@ std::vector<std::uint8_t> convert_write_mdi(std::uint16_t division, std::span<co
         assert(tick >= now);
         while (tick - now > MAX_DELTA) {
             put_vlq(track, MAX_DELTA);
-            track.insert(track.end(), {0xFF, 0x01, 0x00});  // an empty text event: a pause the player skips
+            const SongMessage pause = convert_empty_message(now + MAX_DELTA);
+            track.insert(track.end(), pause.bytes.begin(), pause.bytes.end());
             running = 0xFF;
             now += MAX_DELTA;
         }

@@ -21,6 +21,8 @@ SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std
 SongMessage convert_tempo_message(std::uint32_t tick, std::uint32_t us_per_quarter);
 // An AdLib event with its code and data.
 SongMessage convert_adlib_message(std::uint32_t tick, std::uint16_t code, std::span<const std::uint8_t> data);
+// An empty text event: the player skips it, a pause for the timer's 16-bit counts or a mark in time.
+SongMessage convert_empty_message(std::uint32_t tick);
 // The timbre event of a voice.
 SongMessage convert_timbre_message(std::uint32_t tick, std::uint8_t voice,
                                   const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre);

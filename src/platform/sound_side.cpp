@@ -252,8 +252,8 @@ void pc_sound_advance_to(std::uint64_t us)
 
 std::uint64_t pc_sound_samples()
 {
-    // Interrupt context already holds the lock.
-    if (pc_in_interrupt()) {
+    // Interrupt context, or a main line with interrupts disabled, already holds the lock.
+    if (pc_in_interrupt() || pc_interrupts_disabled_by_main_line()) {
         return sound.samples;
     }
     SideLock lock;

@@ -70,6 +70,7 @@ TEST_F(SoundSideTest, AdvancingWaitsWhileTheMainLineHoldsTheLock)
         InterruptsDisabled inner;  // calls nest
         pc_sound_advance_to(1'000'000);
         EXPECT_EQ(pc_clock_bios_ticks(), 0);
+        EXPECT_EQ(pc_sound_samples(), 0u);
     }
     pc_sound_advance_to(1'000'000);
     EXPECT_EQ(pc_clock_bios_ticks(), 18);

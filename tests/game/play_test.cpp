@@ -198,3 +198,21 @@ TEST_F(PlayTest, OneSolvedStageInTwentyShowsTheEndingPicture) {
     EXPECT_EQ(current_stage, after_solve(seed).stage);
     EXPECT_EQ(cell_look(back, 0, 0), CELL_PLAIN);
 }
+
+TEST_F(PlayTest, HeldButtonsRepeatEveryPassADragMarksAndAHeldCheckBeepsAgain) {
+    write_stages(diagonal_stage());
+    std::string script(TO_PLAY);
+    // A stroke with the right button across row 6, columns 2..7.
+    script += "move 128 100\ndown right\nwait 20\n";
+    for (int c = 3; c <= 7; ++c) script += "move " + std::to_string(96 + 16 * c) + " 100\nwait 20\n";
+    script += "up right\nwait 50\nmove 2 196\nwait 50\ndump stroke.dump\n";  // at 2.04 s
+    script += "move 40 120\nwait 20\ndown left\nwait 700\nup left\nwait 600\n";
+    ASSERT_EQ(run(script), 0);
+    const Dump d = dump("stroke.dump");
+    for (int c = 0; c < GRID_SIZE; ++c) EXPECT_EQ(cell_look(d, c, 6), c >= 2 && c <= 7 ? CELL_MARKED : CELL_PLAIN) << c;
+    // The bell again and again while the check button is held, not once.
+    const double start = sound_onset(2.05);
+    ASSERT_GT(start, 0.0);
+    EXPECT_GT(level(start + 0.3, start + 0.45), 500.0);
+    EXPECT_NEAR(crossings_per_s(start + 0.3, start + 0.45), 1792.0, 180.0);
+}

@@ -168,6 +168,46 @@ TEST_F(SoundSideTest, EachSpeakerStepSoundsForItsOwnTime)
     }
 }
 
+// Where an audio callback pulls samples ahead of the main line, the main line's changes keep their spacing,
+// one fixed latency (50 ms) after the sample position the callback had reached at the first of them.
+TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback)
+{
+    HostOptions options;
+    options.wav = dir_ / "out.wav";
+    pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
+    std::vector<std::int16_t> block(1024);
+    pc_sound_render(block);
+    for (int step = 0; step < 5; ++step) {
+        pc_speaker_set_divisor(1193);
+        pc_speaker_set_gate(SPEAKER_GATE_TIMER | SPEAKER_GATE_DATA);
+        pc_host_wait_until(pc_clock_now_us() + 10'000);
+        pc_speaker_set_gate(0);
+        pc_host_wait_until(pc_clock_now_us() + 5'000);
+        pc_sound_render(std::span(block).first(500));
+    }
+    for (int i = 0; i < 6; ++i) {
+        pc_sound_render(block);
+    }
+    const auto wav = close_and_read_wav();
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < wav.size(); ++i) {
+        if (wav[i] != 0 && (i == 0 || wav[i - 1] == 0)) {
+            starts.push_back(i);
+            lengths.push_back(0);
+        }
+        if (wav[i] != 0) {
+            ++lengths.back();
+        }
+    }
+    ASSERT_EQ(starts.size(), 5u);
+    EXPECT_EQ(starts[0], 1024u + 2485u);
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        EXPECT_NEAR(static_cast<double>(lengths[s]), 497.16, 1.0) << "step " << s;
+        EXPECT_NEAR(static_cast<double>(starts[s] - starts[0]), 745.74 * static_cast<double>(s), 1.0) << "step " << s;
+    }
+}
+
 TEST_F(SoundSideTest, TheBellIsAQuarterSecondAt896Hz)
 {
     HostOptions options;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "game/layout.h"
+#include "gfx/screen.h"
+#include "input/mouse.h"
 #include "game_harness.h"
 
 namespace {
@@ -76,4 +78,20 @@ TEST_F(StartupTest, DamagedSongFilesLeaveTheGameSilent) {
     write_file(data() / "ZEPLO_IV.MDI", {'M', 'T', 'h', 'd'});
     ASSERT_EQ(run(PLAY_AND_QUIT), 0);
     expect_ran_to_the_end();
+}
+
+TEST_F(StartupTest, TheEndOfTheScriptInAnyScreenRunsTheShutDown) {
+    // The headless host's end of script stands for a closed window.
+    const std::vector<std::pair<const char*, std::string>> endings{
+        {"title", "wait 300\n"},
+        {"title picture", "wait 1000\nkey Enter\nwait 500\n"},
+        {"help", std::string(TO_PLAY) + "click 30 20\nwait 600\n"},
+        {"editor", std::string(TO_PLAY) + "key a\nwait 200\n"},
+        {"quit dialog", std::string(TO_PLAY) + "click 40 175\nwait 300\n"},
+    };
+    for (const auto& [screen, script] : endings) {
+        ASSERT_EQ(run(script), 0) << screen;
+        EXPECT_EQ(mouse_installed, 0) << screen;
+        EXPECT_EQ(gfx_page_address(1).data(), gfx_page_address(0).data()) << screen;  // the page was freed
+    }
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/game_state.h"
 #include "game/options.h"
 #include "game/program.h"
@@ -29,7 +31,9 @@ std::string click_cell(int column, int row, bool right) {
 
 void GameTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "zeplo-game-" + std::string(info->test_suite_name()) + "-" + info->name();
+    // The process id keeps runs of the same test from two build trees apart.
+    std::string name = "zeplo-game-" + std::to_string(getpid()) + "-" + std::string(info->test_suite_name()) + "-" +
+                       info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);

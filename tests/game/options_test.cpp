@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/options.h"
 
 namespace {
@@ -52,7 +54,7 @@ TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
 }
 
 TEST(GameOptions, DefaultDataDirectoryIsTheFirstThatHoldsGameData) {
-    const auto root = std::filesystem::temp_directory_path() / "zeplo-options-test";
+    const auto root = std::filesystem::temp_directory_path() / ("zeplo-options-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     for (const char* d : {"cwd", "build", "installed"}) std::filesystem::create_directories(root / d);
     EXPECT_EQ(game_default_data_dir(root / "cwd", root / "build", root / "installed"), root / "installed");
@@ -81,7 +83,7 @@ TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
 }
 
 TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
-    const auto dir = std::filesystem::temp_directory_path() / "zeplo-program-test";
+    const auto dir = std::filesystem::temp_directory_path() / ("zeplo-program-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.txt") << "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nshot " << (dir / "play.png").string()
                                      << "\nwait 100\n";

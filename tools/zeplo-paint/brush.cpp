@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "gfx/screen.h"
 
@@ -81,6 +82,28 @@ void paint_inset(ScreenRect rect, std::uint8_t dark, std::uint8_t lit, std::uint
     gfx_vline(static_cast<std::int16_t>(rect.x1 - 1), rect.y1, static_cast<std::uint16_t>(rect.y2 - rect.y1 + 1), dark);
     gfx_hline(rect.x1, static_cast<std::int16_t>(rect.y2 + 1), static_cast<std::uint16_t>(rect.x2 - rect.x1 + 2), lit);
     gfx_vline(static_cast<std::int16_t>(rect.x2 + 1), rect.y1, static_cast<std::uint16_t>(rect.y2 - rect.y1 + 1), lit);
+}
+
+void paint_bevel_shapes(ScreenRect rect, std::uint8_t face, std::uint8_t light, std::uint8_t shade) {
+    // Decided on the shapes as drawn, so that the new edge colours do not spread.
+    std::vector<std::uint8_t> inside;
+    for (int y = rect.y1 - 1; y <= rect.y2 + 1; ++y) {
+        for (int x = rect.x1 - 1; x <= rect.x2 + 1; ++x) inside.push_back(paint_get(x, y) == face ? 1 : 0);
+    }
+    const int stride = rect.x2 - rect.x1 + 3;
+    const auto in = [&](int x, int y) {
+        return inside[static_cast<std::size_t>((y - rect.y1 + 1) * stride + (x - rect.x1 + 1))] != 0;
+    };
+    for (int y = rect.y1; y <= rect.y2; ++y) {
+        for (int x = rect.x1; x <= rect.x2; ++x) {
+            if (!in(x, y)) continue;
+            if (!in(x, y - 1) || !in(x - 1, y)) {
+                paint_pixel(x, y, light);
+            } else if (!in(x, y + 1) || !in(x + 1, y)) {
+                paint_pixel(x, y, shade);
+            }
+        }
+    }
 }
 
 void paint_bitmap(int x, int y, std::span<const char* const> rows, const char* keys,

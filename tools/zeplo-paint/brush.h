@@ -26,6 +26,10 @@ void paint_plate(ScreenRect rect, PlateColours colours);
 // A recessed slot: dark top and left, lit bottom and right, one pixel outside the rectangle; inside filled.
 void paint_inset(ScreenRect rect, std::uint8_t dark, std::uint8_t lit, std::uint8_t inside);
 
+// Bevels every shape drawn in `face` inside the rectangle: its pixels along a top or left edge become
+// `light`, along a bottom or right edge `shade`.
+void paint_bevel_shapes(ScreenRect rect, std::uint8_t face, std::uint8_t light, std::uint8_t shade);
+
 // Draws a bitmap given as rows of characters: '.' leaves the page alone, any other character is looked up in
 // `keys` and drawn in the colour at the same position of `colours`.
 void paint_bitmap(int x, int y, std::span<const char* const> rows, const char* keys,

@@ -1,4 +1,4 @@
-// Picture 2, the ending: fireworks over the night sky and a word of praise in gold tiles.
+// Picture 2, the ending: fireworks over the night sky and a word of praise in bevelled gold.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -69,8 +69,12 @@ void paint_ending_picture() {
     constexpr int TILE = 3;
     const int praise_width = (letter_width(PRAISE) + 1) * TILE;
     const int praise_x = (320 - praise_width) / 2;
-    letter_enlarged(praise_x, 62, PRAISE, TILE, paint_tile_shadow);
-    letter_enlarged(praise_x, 62, PRAISE, TILE, paint_gold_tile);
+    constexpr int PRAISE_Y = 62;
+    letter_enlarged(praise_x, PRAISE_Y, PRAISE, TILE, paint_tile_shadow);
+    letter_enlarged(praise_x, PRAISE_Y, PRAISE, TILE, paint_gold_block);
+    paint_bevel_shapes({static_cast<std::int16_t>(praise_x), PRAISE_Y, static_cast<std::int16_t>(praise_x + praise_width),
+                        PRAISE_Y + 16 * TILE},
+                       ink::GOLD[1], ink::GOLD[0], ink::GOLD[3]);
 
     constexpr auto WELL_DONE = u8"참 잘했어요! 다음 판도 힘내세요"_johab;
     letter_shadowed((320 - letter_width(WELL_DONE)) / 2, 124, WELL_DONE, ink::WHITE);

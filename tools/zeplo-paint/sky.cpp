@@ -46,6 +46,11 @@ void paint_gold_tile(int x, int y, int size, unsigned char) {
     paint_pixel(x + 1, y + 1, 64);
 }
 
+void paint_gold_block(int x, int y, int size, unsigned char) {
+    gfx_fill_box(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + size - 1),
+                 static_cast<std::int16_t>(y + size - 1), ink::GOLD[1]);
+}
+
 void paint_tile_shadow(int x, int y, int size, unsigned char) {
     gfx_fill_box(static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2),
                  static_cast<std::int16_t>(x + size), static_cast<std::int16_t>(y + size), ink::OPAQUE_BLACK);

@@ -1,6 +1,6 @@
 // From exec to the title screen's first frame: the program started headless with a script that captures the
-// screen 10 ms into the title (its first letter is on the screen then) and ends, so the process ends there
-// after its normal shut-down.
+// screen 60 ms into the title (the line opens with a space, so its first syllable comes after one 50 ms
+// letter delay) and ends, so the process ends there after its normal shut-down.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -24,7 +24,7 @@ void BM_ExecToTitleFirstFrame(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "zeplo-bench-startup";
     std::filesystem::create_directories(dir);
     const std::string script = (dir / "script.txt").string();
-    std::ofstream(script) << "wait 10\ndump " << (dir / "title.dump").string() << "\n";
+    std::ofstream(script) << "wait 60\ndump " << (dir / "title.dump").string() << "\n";
     const std::string exe = program().string();
     const std::string data = ZEPLO_TEST_DATA_DIR;
     char* args[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--headless"), const_cast<char*>("--data"),

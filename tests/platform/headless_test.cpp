@@ -142,7 +142,9 @@ std::vector<char> run_painter(const std::filesystem::path& script)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(HeadlessDeterminism, TheSameScriptGivesTheSameDump)
+class HeadlessDeterminism : public HostTest {};
+
+TEST_F(HeadlessDeterminism, TheSameScriptGivesTheSameDump)
 {
     std::string text;
     for (int i = 0; i < 40; ++i) {

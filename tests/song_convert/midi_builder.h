@@ -25,13 +25,18 @@ struct MidiTrack {
 
 inline std::vector<std::uint8_t> midi_file(std::uint16_t division, std::initializer_list<MidiTrack> tracks,
                                            std::uint16_t format = 1) {
-    std::vector<std::uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                   static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
-                                   static_cast<std::uint8_t>(division)};
+    std::vector<std::uint8_t> f;
+    auto put = [&f](std::uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) f.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(0x4D546864, 4);  // "MThd"
+    put(6, 4);
+    put(format, 2);
+    put(static_cast<std::uint32_t>(tracks.size()), 2);
+    put(division, 2);
     for (const MidiTrack& t : tracks) {
-        const auto n = static_cast<std::uint32_t>(t.bytes.size());
-        f.insert(f.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                           static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        put(0x4D54726B, 4);  // "MTrk"
+        put(static_cast<std::uint32_t>(t.bytes.size()), 4);
         f.insert(f.end(), t.bytes.begin(), t.bytes.end());
     }
     return f;

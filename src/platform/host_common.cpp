@@ -19,7 +19,6 @@ struct HostState {
     bool script_ends_run = false;  // a script, or the headless host without one: its end ends the program
     bool ended = false;            // the script ended in an earlier pass
     bool quit_thrown = false;      // HostQuit is thrown once only
-    bool in_pass = false;          // a handler that polls must not run the pass again inside it
     std::uint64_t present_due = HOST_NEVER;
 };
 
@@ -40,21 +39,14 @@ HostBackend& backend()
 bool host_started() { return g_host.backend != nullptr; }
 
 // One delivery pass: host events, due script commands, mouse events, presentation. True when anything
-// happened that the program may want to react to at once.
+// happened that the program may want to react to at once. A handler that waits runs passes of its own inside
+// this one: keys, script and time go on, and the mouse driver holds its events back until the handler returns.
 bool pass(HostBackend& host)
 {
-    if (g_host.in_pass) {
-        return false;
-    }
     if (g_host.ended && !g_host.quit_thrown) {
         g_host.quit_thrown = true;
         throw HostQuit{};
     }
-    g_host.in_pass = true;
-    struct Leave {
-        ~Leave() { g_host.in_pass = false; }
-    } leave;
-
     const MouseWarp warp = pc_mouse_take_warp();
     if (warp.pending) {
         g_host.script.pointer_moved(warp.x, warp.y);

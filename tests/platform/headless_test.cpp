@@ -114,6 +114,27 @@ TEST_F(Headless, ButtonsPressWhereTheProgramPutThePointer)
     EXPECT_EQ(state.y, 77);
 }
 
+void waiting_handler(std::uint16_t buttons, std::uint16_t x, std::uint16_t y)
+{
+    record_event(buttons, x, y);
+    pc_clock_wait_us(20'000);
+}
+
+TEST_F(Headless, AHandlerThatWaitsLetsTimeAndKeysGoOnButNotMouseEvents)
+{
+    start_headless("wait 10\nmove 1 1\nwait 5\nkey a\nmove 2 2\nwait 100\n");
+    pc_mouse_reset();
+    pc_mouse_set_handler(MOUSE_EVENT_MOTION, waiting_handler);
+    g_events.clear();
+    pc_clock_wait_us(10'000);
+    using Event = std::tuple<std::uint64_t, std::uint16_t, std::uint16_t, std::uint16_t>;
+    // The second move came while the first event's handler waited: it follows when that handler is done.
+    EXPECT_EQ(g_events, (std::vector<Event>{{10'000, 0, 2, 1}, {30'000, 0, 4, 2}}));
+    EXPECT_EQ(pc_clock_now_us(), 50'000U);
+    EXPECT_TRUE(pc_kbd_key_waiting());
+    pc_mouse_set_handler(0, nullptr);
+}
+
 // A small program: it paints where the pointer is, in a colour taken from the clock, and dumps at the end.
 std::vector<char> run_painter(const std::filesystem::path& script)
 {

@@ -25,7 +25,7 @@ TEST(ConvertVoices, ChordOnOneChannelGetsAVoicePerNote) {
     MidiTrack t;
     t.at(0, {0x90, 60, 100}).at(0, {0x90, 64, 100}).at(0, {0x90, 67, 100});
     t.at(480, {0x80, 60, 0}).at(0, {0x80, 64, 0}).at(0, {0x80, 67, 0}).end();
-    const ConvertResult r = convert_ok(midi_file(480, {t}));
+    const ConvertResult r = convert_ok(midi_file(480, {t}, 0));
     const SmfSong song = read_song(r.mdi);
     const auto on = messages(song, 0x9);
     const auto off = messages(song, 0x8);
@@ -73,6 +73,19 @@ TEST(ConvertVoices, FreedVoicesWithTheInstrumentComeFirstAndRestruckKeysKeepThei
     const auto adlib = adlib_events(song);
     EXPECT_EQ(std::count_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; }), 2);
     EXPECT_EQ(r.stolen, 0);
+}
+
+TEST(ConvertVoices, ANoteThatEndsWhereItBeginsIsNotLeftSounding) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(10, {0x90, 62, 100}).at(0, {0x80, 62, 0}).at(50, {0x80, 60, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    const auto off = messages(song, 0x8);
+    ASSERT_EQ(on.size(), 2u);
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0].tick, on[1].tick);
+    EXPECT_EQ(off[0].voice, on[1].voice);
 }
 
 TEST(ConvertVoices, SustainPedalHoldsNotesUntilReleased) {

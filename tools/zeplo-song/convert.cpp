@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "convert_bank.h"
 #include "convert_mdi.h"
@@ -124,7 +125,8 @@ public:
 private:
     struct Timed {
         std::uint32_t tick;
-        int kind;  // note offs go first at a time, so their voices are free for the notes that follow
+        int kind;  // note offs go first at a time, so their voices are free for the notes that follow (except
+                   // the end of a note that began at that very time)
         std::size_t track, index;
         const SmfEvent* event;
     };
@@ -132,8 +134,19 @@ private:
     void merge() {
         for (std::size_t t = 0; t < song_.tracks.size(); ++t) {
             const auto& events = song_.tracks[t].events;
+            std::array<std::int64_t, CHANNELS * 128> began{};  // per channel and key, 1 + the last note on's time
             for (std::size_t i = 0; i < events.size(); ++i) {
-                events_.push_back({events[i].tick, is_note_off(events[i]) ? 0 : 1, t, i, &events[i]});
+                const SmfEvent& e = events[i];
+                int kind = 1;
+                if ((e.status >> 4) == 0x8 || (e.status >> 4) == 0x9) {
+                    auto& note = began[static_cast<std::size_t>((e.status & 0x0F) * 128 + e.data1)];
+                    if (!is_note_off(e)) {
+                        note = std::int64_t{e.tick} + 1;
+                    } else if (note != std::int64_t{e.tick} + 1) {
+                        kind = 0;
+                    }
+                }
+                events_.push_back({e.tick, kind, t, i, &e});
             }
         }
         std::sort(events_.begin(), events_.end(), [](const Timed& a, const Timed& b) {

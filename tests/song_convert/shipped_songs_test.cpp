@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "song_check.h"
+#include "platform/files.h"
 #include "song_play.h"
 #include "sound/mdi_file.h"
 
@@ -101,12 +103,20 @@ TEST_P(ShippedSong, IsAFullArrangementThatFitsThePlayer) {
     EXPECT_GE(most, 3u);
 }
 
+// The game names its songs in capitals ("ZEPLO_IV.MDI"); the files device finds them whatever their case.
+std::string game_name(std::string_view file) {
+    std::string name(file);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
 TEST_P(ShippedSong, PlaysUnclippedAndStartsOverInStep) {
     const auto bytes = read_bytes(DATA / GetParam());
     ASSERT_FALSE(bytes.empty());
     const double period = period_seconds(read_song(bytes));
     constexpr double COMPARED = 6.0;
-    const PlayedSong played = play_song(DATA / GetParam(), period + COMPARED);
+    pc_files_set_data_dir(DATA);
+    const PlayedSong played = play_song(game_name(GetParam()), period + COMPARED);
     ASSERT_EQ(played.result, MDI_OK);
     const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
     EXPECT_GT(*low, -32768);

@@ -18,6 +18,7 @@ struct PlayedSong {
     std::vector<std::int16_t> samples;  // mono, OPL_NATIVE_RATE_HZ
 };
 
+// `file` is a name in the data directory or a path with a directory part.
 inline PlayedSong play_song(const std::filesystem::path& file, double seconds) {
     PlayedSong played;
     HostOptions options;

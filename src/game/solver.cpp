@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -314,29 +313,62 @@ public:
         }
     }
 
-    // Solutions found, 0..2, or nothing when the search needed more than `budget` steps. The solutions go
-    // to `found` as rows of cells (bit c of row r = column c).
-    std::optional<int> run(long budget, std::array<std::array<Mask, GRID_SIZE>, 2>& found)
+    // Goes on with the search for up to `steps` more rows tried; true once it is over: solutions() then
+    // tells how many were found (0..2), and solution(i) gives them as rows of cells (bit c = column c).
+    bool resume(long steps)
     {
-        for (int c = 0; c < GRID_SIZE; ++c) {
-            if ((viable_[0][c] & 1U) == 0) {
-                return 0;
+        if (!started_) {
+            started_ = true;
+            for (int c = 0; c < GRID_SIZE; ++c) {
+                if ((viable_[0][c] & 1U) == 0) {
+                    return true;
+                }
             }
+            enter(0, std::array<std::uint8_t, GRID_SIZE>{});
         }
-        found_ = &found;
-        budget_ = budget;
-        visit(0, std::array<std::uint8_t, GRID_SIZE>{});
-        return budget_ < 0 ? std::nullopt : std::optional<int>{solutions_};
+        for (; steps > 0 && depth_ > 0 && solutions_ < 2; --steps) {
+            Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
+            const std::vector<Mask>& placements = rows_[depth_ - 1];
+            while (frame.next < placements.size() && ((placements[frame.next] & frame.must_empty) != 0 ||
+                                                      (placements[frame.next] & frame.must_fill) != frame.must_fill)) {
+                ++frame.next;
+            }
+            if (frame.next == placements.size()) {
+                memo_.insert(frame.key, solutions_ > frame.before);
+                --depth_;
+                continue;
+            }
+            const Mask mask = placements[frame.next++];
+            std::array<std::uint8_t, GRID_SIZE> next{};
+            for (int c = 0; c < GRID_SIZE; ++c) {
+                next[c] = static_cast<std::uint8_t>(columns_[c].next[frame.states[c]][mask >> c & 1U]);
+            }
+            path_[static_cast<std::size_t>(depth_ - 1)] = mask;
+            enter(depth_, next);
+        }
+        return depth_ == 0 || solutions_ == 2;
     }
 
+    int solutions() const { return solutions_; }
+    const std::array<Mask, GRID_SIZE>& solution(int i) const { return found_[static_cast<std::size_t>(i)]; }
+
 private:
-    void visit(int depth, const std::array<std::uint8_t, GRID_SIZE>& states)
+    // One row of the search in progress: the columns' states above it and the next placement to try.
+    struct Frame {
+        std::array<std::uint8_t, GRID_SIZE> states{};
+        std::uint64_t key = 0;
+        std::size_t next = 0;
+        int before = 0;  // solutions found before this row was entered
+        Mask must_fill = 0;
+        Mask must_empty = 0;
+    };
+
+    // Arrives at row `depth` with the columns in these states: a complete picture, a state met before, or
+    // a new row to try placements in.
+    void enter(int depth, const std::array<std::uint8_t, GRID_SIZE>& states)
     {
-        if (--budget_ < 0) {
-            return;
-        }
         if (depth == GRID_SIZE) {
-            (*found_)[static_cast<std::size_t>(solutions_++)] = path_;
+            found_[static_cast<std::size_t>(solutions_++)] = path_;
             return;
         }
         std::uint64_t key = static_cast<std::uint64_t>(depth);
@@ -347,49 +379,35 @@ private:
             // A state met before either leads nowhere or to the first solution's remainder: then this
             // different beginning with that remainder is a second solution.
             if (seen > 0) {
-                std::array<Mask, GRID_SIZE>& second = (*found_)[static_cast<std::size_t>(solutions_++)];
+                std::array<Mask, GRID_SIZE>& second = found_[static_cast<std::size_t>(solutions_++)];
                 second = path_;
-                std::copy((*found_)[0].begin() + depth, (*found_)[0].end(), second.begin() + depth);
+                std::copy(found_[0].begin() + depth, found_[0].end(), second.begin() + depth);
             }
             return;
         }
+        Frame& frame = stack_[static_cast<std::size_t>(depth_++)];
+        frame = Frame{states, key, 0, solutions_, 0, 0};
         // The cells of this row that the columns' states force either way.
-        Mask must_fill = 0;
-        Mask must_empty = 0;
         for (int c = 0; c < GRID_SIZE; ++c) {
             const auto& next = columns_[c].next[states[c]];
             const auto viable = viable_[depth + 1][c];
             const bool can_empty = next[0] >= 0 && (viable >> next[0] & 1U) != 0;
             const bool can_fill = next[1] >= 0 && (viable >> next[1] & 1U) != 0;
-            must_fill |= static_cast<Mask>(can_empty ? 0U : 1U << c);
-            must_empty |= static_cast<Mask>(can_fill ? 0U : 1U << c);
+            frame.must_fill |= static_cast<Mask>(can_empty ? 0U : 1U << c);
+            frame.must_empty |= static_cast<Mask>(can_fill ? 0U : 1U << c);
         }
-        const int before = solutions_;
-        for (const Mask mask : rows_[depth]) {
-            if ((mask & must_empty) != 0 || (mask & must_fill) != must_fill) {
-                continue;
-            }
-            std::array<std::uint8_t, GRID_SIZE> next{};
-            for (int c = 0; c < GRID_SIZE; ++c) {
-                next[c] = static_cast<std::uint8_t>(columns_[c].next[states[c]][mask >> c & 1U]);
-            }
-            path_[depth] = mask;
-            visit(depth + 1, next);
-            if (solutions_ == 2 || budget_ < 0) {
-                return;
-            }
-        }
-        memo_.insert(key, solutions_ > before);
     }
 
     std::array<std::vector<Mask>, GRID_SIZE> rows_{};
     std::array<Automaton, GRID_SIZE> columns_{};
     std::array<std::array<std::uint16_t, GRID_SIZE>, GRID_SIZE + 1> viable_{};
     StateTable memo_;
+    std::array<Frame, GRID_SIZE> stack_{};
+    int depth_ = 0;  // rows on the stack
     std::array<Mask, GRID_SIZE> path_{};
-    std::array<std::array<Mask, GRID_SIZE>, 2>* found_ = nullptr;
-    long budget_ = 0;
+    std::array<std::array<Mask, GRID_SIZE>, 2> found_{};
     int solutions_ = 0;
+    bool started_ = false;
 };
 
 // The four ways to lay the grid for the search: rows from the top or from the bottom, or columns as rows
@@ -455,22 +473,27 @@ Stage picture_of(const std::array<Mask, GRID_SIZE>& rows, Orientation orientatio
 }
 
 // How fast the search goes depends on its orientation by orders of magnitude, and which one is fast is hard
-// to foresee, so all four take turns with a growing budget of steps; the total stays within a small
-// multiple of the fastest one.
+// to foresee, so the four searches take turns in short slices until one of them is over: the total stays
+// within four times the fastest.
 int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& result)
 {
     constexpr std::array<Orientation, 4> ORIENTATIONS = {{{false, false}, {false, true}, {true, false}, {true, true}}};
-    for (long budget = 1024;; budget *= 4) {
-        for (const Orientation orientation : ORIENTATIONS) {
-            ClueSet oriented;
-            Grid oriented_known;
-            orient(clues, known, orientation, oriented, oriented_known);
-            std::array<std::array<Mask, GRID_SIZE>, 2> found{};
-            if (const auto count = Exhaustive(oriented, oriented_known).run(budget, found)) {
-                for (int i = 0; i < *count; ++i) {
-                    result.solutions[static_cast<std::size_t>(i)] = picture_of(found[static_cast<std::size_t>(i)], orientation);
+    constexpr long SLICE = 256;  // rows tried per turn
+    std::vector<Exhaustive> searches;
+    searches.reserve(ORIENTATIONS.size());
+    for (const Orientation orientation : ORIENTATIONS) {
+        ClueSet oriented;
+        Grid oriented_known;
+        orient(clues, known, orientation, oriented, oriented_known);
+        searches.emplace_back(oriented, oriented_known);
+    }
+    for (;;) {
+        for (std::size_t i = 0; i < searches.size(); ++i) {
+            if (searches[i].resume(SLICE)) {
+                for (int k = 0; k < searches[i].solutions(); ++k) {
+                    result.solutions[static_cast<std::size_t>(k)] = picture_of(searches[i].solution(k), ORIENTATIONS[i]);
                 }
-                return *count;
+                return searches[i].solutions();
             }
         }
     }

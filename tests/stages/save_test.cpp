@@ -120,6 +120,8 @@ struct Failure {
     const char* reason;  // as the message gives it
 };
 
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
 class SaveFailure : public Save, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <span>
 #include <vector>
 
@@ -209,6 +210,7 @@ Automaton automaton_of(const LineClue& clue)
         }
     }
     const int length = automaton.length;
+    assert(length <= GRID_SIZE);  // only clues that fit in a line get this far
     for (int j = 0; j <= length; ++j) {
         auto& next = automaton.next[static_cast<std::size_t>(j)];
         const bool in_gap = j == 0 || j == length || form[static_cast<std::size_t>(j - 1)] == 0;

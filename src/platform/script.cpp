@@ -71,34 +71,34 @@ public:
         }
         const std::string_view verb = words_[0];
         if (verb == "wait") {
-            arguments(1, 1);
+            arguments(1, 1, "MS");
             const auto ms = parse_number(words_[1]);
             if (!ms) {
                 fail("'" + std::string(words_[1]) + "' is not a number of milliseconds");
             }
             script_.end_us += std::uint64_t{*ms} * 1000;
         } else if (verb == "move") {
-            arguments(2, 2);
+            arguments(2, 2, "X Y");
             add_move();
         } else if (verb == "down" || verb == "up") {
-            arguments(1, 1);
+            arguments(1, 1, "B");
             add(verb == "down" ? ScriptAction::down : ScriptAction::up).button = button(words_[1]);
         } else if (verb == "click") {
-            arguments(2, 3);
+            arguments(2, 3, "X Y [B]");
             const std::uint16_t mask = words_.size() == 4 ? button(words_[3]) : 1;
             add_move();
             add(ScriptAction::down).button = mask;
             script_.end_us += CLICK_HOLD_US;
             add(ScriptAction::up).button = mask;
         } else if (verb == "key") {
-            arguments(1, 1);
+            arguments(1, 1, "NAME");
             const auto key = pc_key_from_name(words_[1]);
             if (!key) {
                 fail("unknown key '" + std::string(words_[1]) + "'");
             }
             add(ScriptAction::key).key = *key;
         } else if (verb == "shot" || verb == "dump") {
-            arguments(1, 1);
+            arguments(1, 1, "FILE");
             add(verb == "shot" ? ScriptAction::shot : ScriptAction::dump).file = std::string(words_[1]);
         } else {
             fail("unknown command '" + std::string(verb) + "'");
@@ -113,14 +113,15 @@ private:
         throw HostScriptError{script_.name + ":" + std::to_string(line_) + ": " + what};
     }
 
-    void arguments(std::size_t least, std::size_t most) const
+    // Checks the count of arguments against the command's form, "X Y [B]" for a click.
+    void arguments(std::size_t least, std::size_t most, std::string_view form) const
     {
         const std::size_t given = words_.size() - 1;
         if (given < least) {
-            fail(std::string(words_[0]) + " needs " + (least == 1 ? "an argument" : "more arguments"));
+            fail(std::string(words_[0]) + " needs " + std::string(form));
         }
         if (given > most) {
-            fail("too many arguments for " + std::string(words_[0]));
+            fail("too many arguments: " + std::string(words_[0]) + " " + std::string(form));
         }
     }
 

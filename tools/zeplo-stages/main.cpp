@@ -139,8 +139,9 @@ int check(const std::string& path)
         const char* name = blank ? "no filled cell" : class_name(result);
         all_unique = all_unique && !blank && result.found == SolveClass::unique;
         good += !blank && result.found == SolveClass::unique && result.line_solvable ? 1 : 0;
-        std::printf("stage %2d  %-26s passes %2d  difficulty %4d  %s\n", stage, name, result.passes,
-                    result.difficulty, source->titles[static_cast<std::size_t>(stage)].c_str());
+        const std::string& title = source->titles[static_cast<std::size_t>(stage)];
+        std::printf("stage %2d  %-26s passes %2d  difficulty %4d%s%s\n", stage, name, result.passes,
+                    result.difficulty, title.empty() ? "" : "  ", title.c_str());
     }
     std::printf("%d of %d stages unique and line-solvable\n", good, STAGE_COUNT);
     return all_unique ? 0 : EXIT_FAULT;
@@ -177,7 +178,8 @@ int show(const std::string& path, const std::string& number)
     for (const auto& row : rows) {
         margin = std::max(margin, runs_text(row).size());
     }
-    std::printf("stage %d: %s\n", stage, source->titles[static_cast<std::size_t>(stage)].c_str());
+    const std::string& title = source->titles[static_cast<std::size_t>(stage)];
+    std::printf("stage %d%s%s\n", stage, title.empty() ? "" : ": ", title.c_str());
     // Column clues stand above their columns, the last run next to the picture.
     for (int slot = CLUE_SLOTS - 1; slot >= 0; --slot) {
         std::string line(margin + 1, ' ');

@@ -307,6 +307,15 @@ TEST(ConvertInput, RunningStatusAndTracksMergeByTime) {
     EXPECT_NE(std::search(r.mdi.begin(), r.mdi.end(), bends.begin(), bends.end()), r.mdi.end());
 }
 
+TEST(ConvertInput, RunningStatusCarriesOverMetaEventsAsSequencersWriteIt) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(0, {0xFF, 0x06, 0x01, 'm'}).at(10, {60, 0}).at(10, {0xFF, 0x2F, 0x00});
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    ASSERT_EQ(messages(song, 0x9).size(), 1u);
+    EXPECT_EQ(messages(song, 0x8).at(0).tick, 11u);
+}
+
 TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
     MidiTrack note;
     note.at(0, {0x90, 60, 100}).at(10, {0x80, 60, 0}).end();

@@ -1,59 +1,50 @@
 #include "smf_reader.h"
 
-#include <cstddef>
+#include <limits>
 #include <optional>
+
+#include "sound/mdi_file.h"
 
 namespace {
 
-// A bounds-checked cursor over the file's bytes; every read past the end turns `failed` on.
+// A bounds-checked cursor over the file's bytes; every read past the end turns `failed` on. The numbers are
+// read with the song format's own readers.
 struct Cursor {
     std::span<const std::uint8_t> bytes;
-    std::size_t pos = 0;
+    std::uint32_t pos = 0;
     bool failed = false;
 
     bool at_end() const { return pos >= bytes.size(); }
-    std::uint8_t peek() {
-        if (at_end()) {
-            failed = true;
-            return 0;
-        }
-        return bytes[pos];
+    bool has(std::uint32_t count) {
+        failed = failed || bytes.size() - pos < count;
+        return !failed;
     }
-    std::uint8_t byte() {
-        const std::uint8_t b = peek();
-        if (!failed) ++pos;
-        return b;
+    std::uint8_t peek() { return has(1) ? bytes[pos] : 0; }
+    std::uint8_t byte() { return has(1) ? bytes[pos++] : 0; }
+    std::uint16_t be16() {
+        if (!has(2)) return 0;
+        pos += 2;
+        return mdi_read_be16(bytes, pos - 2);
     }
-    std::uint32_t be(int count) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < count; ++i) v = (v << 8) | byte();
-        return v;
+    std::uint32_t be32() {
+        if (!has(4)) return 0;
+        pos += 4;
+        return mdi_read_be32(bytes, pos - 4);
     }
-    // Variable-length quantity: at most four bytes of seven bits, most significant first.
     std::uint32_t vlq() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint8_t b = byte();
-            v = (v << 7) | (b & 0x7Fu);
-            if ((b & 0x80u) == 0) return v;
-        }
-        failed = true;
-        return v;
+        const auto value = mdi_read_vlq(bytes, pos, static_cast<std::uint32_t>(bytes.size()));
+        failed = failed || !value;
+        return value.value_or(0);
     }
     std::span<const std::uint8_t> take(std::uint32_t count) {
-        if (count > bytes.size() - pos) {
-            failed = true;
-            pos = bytes.size();
+        if (!has(count)) {
+            pos = static_cast<std::uint32_t>(bytes.size());
             return {};
         }
-        const auto part = bytes.subspan(pos, count);
         pos += count;
-        return part;
+        return bytes.subspan(pos - count, count);
     }
 };
-
-// Data bytes of the channel messages 8n..En.
-constexpr int channel_data_bytes(std::uint8_t status) { return (status >> 4) == 0xC || (status >> 4) == 0xD ? 1 : 2; }
 
 std::optional<std::string> read_track(std::span<const std::uint8_t> chunk, SmfTrack& track) {
     Cursor in{chunk};
@@ -73,7 +64,7 @@ std::optional<std::string> read_track(std::span<const std::uint8_t> chunk, SmfTr
         if (status < 0xF0) {
             running = status;
             event.data1 = in.byte() & 0x7Fu;
-            if (channel_data_bytes(status) == 2) event.data2 = in.byte() & 0x7Fu;
+            if (mdi_channel_data_bytes(status) == 2) event.data2 = in.byte() & 0x7Fu;
         } else if (status == 0xF0 || status == 0xF7) {
             in.take(in.vlq());
         } else if (status == 0xFF) {
@@ -98,15 +89,19 @@ std::optional<std::string> read_track(std::span<const std::uint8_t> chunk, SmfTr
 
 SmfReadResult smf_read(std::span<const std::uint8_t> bytes) {
     SmfReadResult result;
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        result.error = "a file too large to be a MIDI file";
+        return result;
+    }
     Cursor in{bytes};
-    if (bytes.size() < 14 || in.be(4) != 0x4D546864u) {  // "MThd"
+    if (bytes.size() < 14 || in.be32() != 0x4D546864u) {  // "MThd"
         result.error = "not a Standard MIDI File";
         return result;
     }
-    const std::uint32_t header_length = in.be(4);
-    result.song.format = static_cast<std::uint16_t>(in.be(2));
-    const std::uint32_t track_count = in.be(2);
-    const std::uint32_t division = in.be(2);
+    const std::uint32_t header_length = in.be32();
+    result.song.format = in.be16();
+    const std::uint32_t track_count = in.be16();
+    const std::uint32_t division = in.be16();
     if (header_length < 6 || in.take(header_length - 6).size() != header_length - 6) {
         result.error = "a MIDI header of a wrong length";
         return result;
@@ -125,8 +120,8 @@ SmfReadResult smf_read(std::span<const std::uint8_t> bytes) {
     }
     result.song.division = static_cast<std::uint16_t>(division);
     while (result.song.tracks.size() < track_count && !in.at_end()) {
-        const std::uint32_t id = in.be(4);
-        const std::uint32_t length = in.be(4);
+        const std::uint32_t id = in.be32();
+        const std::uint32_t length = in.be32();
         const auto chunk = in.take(length);
         if (in.failed) {
             result.error = "a chunk that runs past the end of the file";

@@ -1,6 +1,9 @@
 #pragma once
 // Standard MIDI File reader of `zeplo-song convert`: the whole file in, every track's events with absolute times
-// out. Formats 0 and 1, a division in ticks per quarter note; running status is resolved here.
+// out. Formats 0 and 1, a division in ticks per quarter note; running status is resolved here. It reads MIDI
+// files as sequencers write them (any number of tracks, other programs' chunks skipped, a channel's running
+// status kept across meta events), where the player's song reader keeps to the game's own rules; the numbers
+// are read with the song format's readers.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -58,6 +58,5 @@ for i in range(175):
     name = lump[8 + 175 * 36 + 32 * i: 8 + 175 * 36 + 32 * (i + 1)].split(b"\0")[0].decode("latin-1")
     values = ", ".join(f"{x:2}" for x in mod + car + [mod_wave, car_wave])
     fixed_note = fixed if flags & 1 else -1
-    offset_semitones = offset  # stored in semitones
     label = f"program {i}" if i < 128 else f"key {i - 128 + 35}"
-    print(f"{{{fixed_note:3}, {offset_semitones:3}, {{{values}}}}},  // {label}: {name}")
+    print(f"{{{fixed_note:3}, {offset:3}, {{{values}}}}},  // {label}: {name}")  # the offset is in semitones

@@ -158,6 +158,25 @@ TEST(ConvertPercussion, KeysGoToTheNearestRhythmVoiceWithTheirOwnTimbre) {
     }
 }
 
+TEST(ConvertPercussion, ASongTooBigWithEveryKeysTimbreKeepsOneTimbreForEachDrum) {
+    MidiTrack t;
+    for (int i = 0; i < 1700; ++i) {
+        const std::uint8_t key = i % 2 == 0 || i % 17 == 0 ? 42 : 46;  // closed hi-hat the more often
+        t.at(0, {0x99, key, 100}).at(10, {0x89, key, 0});
+    }
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    std::vector<AdlibEvent> timbres;
+    for (const AdlibEvent& a : adlib_events(read_song(r.mdi))) {
+        if (a.code == 1) timbres.push_back(a);
+    }
+    ASSERT_EQ(timbres.size(), 1u);
+    const auto& closed = bank_drum(42).timbre;
+    EXPECT_EQ(timbres[0].data[0], 10);
+    EXPECT_TRUE(std::equal(closed.begin() + 13, closed.begin() + 26, timbres[0].data.begin() + 1));
+    EXPECT_EQ(r.notes, 1700);
+}
+
 TEST(ConvertPercussion, DrumsLeaveSixMelodicVoicesAndStrikeAgain) {
     MidiTrack t;
     t.at(0, {0x99, 42, 100}).at(10, {0x99, 42, 100});  // struck again without a note off

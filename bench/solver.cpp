@@ -58,4 +58,16 @@ BENCHMARK_CAPTURE(hard_clue_set, dominoes_by_single_pairs, uniform(runs({2}), ru
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(hard_clue_set, one_per_line, uniform(runs({1}), runs({1})))->Unit(benchmark::kMillisecond);
 
+// The slowest clue set a random search over mixtures of short runs found: no solution.
+ClueSet mixed_singles_by_dominoes()
+{
+    const LineClue a = runs({2, 1});
+    const LineClue b = runs({2, 2});
+    const LineClue c = runs({1, 1, 1, 1});
+    const LineClue d = runs({1, 1, 1});
+    return ClueSet{{a, a, a, b, b, b, a, b, a, b, b}, {c, c, d, d, c, d, c, d, c, d, c}};
+}
+BENCHMARK_CAPTURE(hard_clue_set, mixed_singles_by_dominoes, mixed_singles_by_dominoes())
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/help.h"
 #include "game/layout.h"
 #include "game/play.h"
+#include "game/stage_keys.h"
 #include "game/stages.h"
 #include "gfx/screen.h"
 #include "input/keyboard.h"
@@ -16,8 +17,8 @@ constexpr std::int16_t BOTH = 3;
 
 bool left_on(const ScreenRect& r) { return game_buttons == LEFT && mouse_in_rect(r.x1, r.y1, r.x2, r.y2) != 0; }
 
-void move_to_stage(int stage) {
-    current_stage = static_cast<std::int16_t>(stage);
+void move_to_stage(std::int16_t stage) {
+    current_stage = stage;
     game_draw_editor_view();
 }
 
@@ -38,28 +39,9 @@ void act_on_key(KeyCode key) {
     case KEY_F2:
         game_save_stages();
         break;
-    case KEY_RIGHT:
-    case KEY_UP:
-        if (current_stage < 99) move_to_stage(current_stage + 1);
-        break;
-    case KEY_LEFT:
-    case KEY_DOWN:
-        if (current_stage > 0) move_to_stage(current_stage - 1);
-        break;
-    case KEY_PGUP:
-        if (current_stage < 90) move_to_stage(current_stage + 10);
-        break;
-    case KEY_PGDN:
-        if (current_stage > 9) move_to_stage(current_stage - 10);
-        break;
-    case KEY_HOME:
-        move_to_stage(0);
-        break;
-    case KEY_END:
-        move_to_stage(STAGE_COUNT - 1);
-        break;
     default:
         // Esc and the key a do nothing here: only the check and the edit button leave the editor.
+        if (const auto stage = game_stage_after_key(key, current_stage)) move_to_stage(*stage);
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "game/help.h"
 #include "game/layout.h"
 #include "game/songs.h"
+#include "game/stage_keys.h"
 #include "game/stages.h"
 #include "game/tones.h"
 #include "gfx/image_block.h"
@@ -58,8 +59,8 @@ void open_quit_dialog() {
     mouse_on_left = nullptr;
 }
 
-void move_to_stage(int stage) {
-    current_stage = static_cast<std::int16_t>(stage);
+void move_to_stage(std::int16_t stage) {
+    current_stage = stage;
     game_setup_stage();
 }
 
@@ -70,29 +71,11 @@ bool act_on_key(KeyCode key) {
         game_draw_editor_view();
         game_editor_loop();
         break;
-    case KEY_HOME:
-        move_to_stage(0);  // also at stage 0, which clears the board's marks
-        break;
-    case KEY_END:
-        move_to_stage(STAGE_COUNT - 1);
-        break;
-    case KEY_RIGHT:
-    case KEY_UP:
-        if (current_stage < 99) move_to_stage(current_stage + 1);
-        break;
-    case KEY_LEFT:
-    case KEY_DOWN:
-        if (current_stage > 0) move_to_stage(current_stage - 1);
-        break;
-    case KEY_PGUP:
-        if (current_stage < 90) move_to_stage(current_stage + 10);
-        break;
-    case KEY_PGDN:
-        if (current_stage > 9) move_to_stage(current_stage - 10);
-        break;
     case KEY_ESC:
         return true;
     default:
+        // Every move that happens discards the board's marks; a refused one keeps them.
+        if (const auto stage = game_stage_after_key(key, current_stage)) move_to_stage(*stage);
         break;
     }
     return false;

@@ -16,12 +16,13 @@ namespace {
 
 class WindowHostTest : public HostTest {
 protected:
-    void start_window(int scale, bool aspect, bool mute = true)
+    void start_window(int scale, bool aspect, bool mute = true, bool fullscreen = false)
     {
         HostOptions options;
         options.scale = scale;
         options.aspect = aspect;
         options.mute = mute;
+        options.fullscreen = fullscreen;
         pc_host_start(options);
     }
 
@@ -90,19 +91,24 @@ TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect)
     struct Case {
         int scale;
         bool aspect;
+        bool fullscreen;
         int window_x, window_y;
         std::uint16_t x, y;
     };
     const Case cases[] = {
-        {2, false, 101, 51, 101, 25},   // 640 x 400: one driver unit per window pixel across
-        {1, true, 160, 120, 320, 100},  // 320 x 240: two units per pixel across, rows 1.2 pixels high
-        {1, true, 319, 239, 638, 199},
-        {1, true, 0, 0, 0, 0},
-        {3, true, 959, 719, 639, 199},
+        {2, false, false, 101, 51, 101, 25},   // 640 x 400: one driver unit per window pixel across
+        {1, true, false, 160, 120, 320, 100},  // 320 x 240: two units per pixel across, rows 1.2 pixels high
+        {1, true, false, 319, 239, 638, 199},
+        {1, true, false, 0, 0, 0, 0},
+        {3, true, false, 959, 719, 639, 199},
+        // The dummy display is 1024 x 768: the frame at 3 times, 960 x 720, letterboxed from (32, 24).
+        {1, true, true, 32 + 480, 24 + 360, 320, 100},
+        {1, true, true, 31, 23, 0, 0},
+        {1, true, true, 1023, 767, 639, 199},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.window_x);
-        start_window(c.scale, c.aspect);
+        SCOPED_TRACE(testing::Message() << c.window_x << ", " << c.window_y);
+        start_window(c.scale, c.aspect, true, c.fullscreen);
         pc_mouse_reset();
         push_motion(c.window_x, c.window_y);
         const MouseDriverState state = pc_mouse_state();

@@ -290,7 +290,13 @@ public:
         for (int i = 0; i < GRID_SIZE; ++i) {
             for (const Pattern& pattern : placements(clues.rows[static_cast<std::size_t>(i)])) {
                 if ((pattern.mask & known.empty[i]) == 0 && (pattern.mask & known.filled[i]) == known.filled[i]) {
+                    const std::size_t index = rows_[i].size();
+                    assert(index < 2 * 64);  // a line's clue has at most 84 placements
                     rows_[i].push_back(pattern.mask);
+                    all_[i][index / 64] |= std::uint64_t{1} << (index % 64);
+                    for (int c = 0; c < GRID_SIZE; ++c) {
+                        with_[i][c][pattern.mask >> c & 1U][index / 64] |= std::uint64_t{1} << (index % 64);
+                    }
                 }
             }
             columns_[i] = automaton_of(clues.columns[static_cast<std::size_t>(i)]);
@@ -330,17 +336,15 @@ public:
         }
         for (; steps > 0 && depth_ > 0 && solutions_ < 2; --steps) {
             Frame& frame = stack_[static_cast<std::size_t>(depth_ - 1)];
-            const std::vector<Mask>& placements = rows_[depth_ - 1];
-            while (frame.next < placements.size() && ((placements[frame.next] & frame.must_empty) != 0 ||
-                                                      (placements[frame.next] & frame.must_fill) != frame.must_fill)) {
-                ++frame.next;
-            }
-            if (frame.next == placements.size()) {
+            const std::size_t word = frame.left[0] != 0 ? 0 : 1;
+            if (frame.left[word] == 0) {
                 memo_.insert(frame.key, solutions_ > frame.before);
                 --depth_;
                 continue;
             }
-            const Mask mask = placements[frame.next++];
+            const auto index = static_cast<std::size_t>(std::countr_zero(frame.left[word]));
+            frame.left[word] &= frame.left[word] - 1;
+            const Mask mask = rows_[depth_ - 1][word * 64 + index];
             std::array<std::uint8_t, GRID_SIZE> next{};
             for (int c = 0; c < GRID_SIZE; ++c) {
                 next[c] = static_cast<std::uint8_t>(columns_[c].next[frame.states[c]][mask >> c & 1U]);
@@ -355,14 +359,12 @@ public:
     const std::array<Mask, GRID_SIZE>& solution(int i) const { return found_[static_cast<std::size_t>(i)]; }
 
 private:
-    // One row of the search in progress: the columns' states above it and the next placement to try.
+    // One row of the search in progress: the columns' states above it and the placements still to try.
     struct Frame {
         std::array<std::uint8_t, GRID_SIZE> states{};
         std::uint64_t key = 0;
-        std::size_t next = 0;
-        int before = 0;  // solutions found before this row was entered
-        Mask must_fill = 0;
-        Mask must_empty = 0;
+        std::array<std::uint64_t, 2> left{};  // by index into the row's placements
+        int before = 0;                       // solutions found before this row was entered
     };
 
     // Arrives at row `depth` with the columns in these states: a complete picture, a state met before, or
@@ -388,19 +390,26 @@ private:
             return;
         }
         Frame& frame = stack_[static_cast<std::size_t>(depth_++)];
-        frame = Frame{states, key, 0, solutions_, 0, 0};
-        // The cells of this row that the columns' states force either way.
+        frame = Frame{states, key, all_[depth], solutions_};
+        // Only the placements that fill or leave empty what the columns' states force.
         for (int c = 0; c < GRID_SIZE; ++c) {
             const auto& next = columns_[c].next[states[c]];
             const auto viable = viable_[depth + 1][c];
             const bool can_empty = next[0] >= 0 && (viable >> next[0] & 1U) != 0;
             const bool can_fill = next[1] >= 0 && (viable >> next[1] & 1U) != 0;
-            frame.must_fill |= static_cast<Mask>(can_empty ? 0U : 1U << c);
-            frame.must_empty |= static_cast<Mask>(can_fill ? 0U : 1U << c);
+            for (int value = 0; value < 2; ++value) {
+                if (!(value == 0 ? can_fill : can_empty)) {
+                    frame.left[0] &= with_[depth][c][value][0];
+                    frame.left[1] &= with_[depth][c][value][1];
+                }
+            }
         }
     }
 
     std::array<std::vector<Mask>, GRID_SIZE> rows_{};
+    // By row, column and cell value: which of the row's placements give the cell that value.
+    std::array<std::array<std::array<std::array<std::uint64_t, 2>, 2>, GRID_SIZE>, GRID_SIZE> with_{};
+    std::array<std::array<std::uint64_t, 2>, GRID_SIZE> all_{};  // by row: every placement
     std::array<Automaton, GRID_SIZE> columns_{};
     std::array<std::array<std::uint16_t, GRID_SIZE>, GRID_SIZE + 1> viable_{};
     StateTable memo_;

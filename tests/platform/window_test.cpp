@@ -73,6 +73,77 @@ TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio)
     pc_host_pump();
 }
 
+// The window's pixel at (x, y) as 0xRRGGBB, read back from the renderer of the dummy driver.
+std::uint32_t window_pixel(int x, int y)
+{
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    std::uint32_t pixel = 0;
+    const SDL_Rect at{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4), 0) << SDL_GetError();
+    return pixel & 0xFFFFFF;
+}
+
+TEST_F(WindowHostTest, TheWindowShowsTheFrameThroughTheColourTableAndBlackInTextMode)
+{
+    start_window(2, true);  // 640 x 480
+    pc_video_set_mode(VideoMode::mode13);
+    pc_dac_set_write_index(1);
+    for (const std::uint8_t value : {0x3F, 0x20, 0x01}) {
+        pc_dac_write(value);
+    }
+    const auto frame = pc_video_frame();
+    frame[0] = 1;
+    frame[VIDEO_FRAME_BYTES - 1] = 1;
+    pc_clock_wait_us(50'000);
+    EXPECT_EQ(window_pixel(0, 0), 0xFF8204U);
+    EXPECT_EQ(window_pixel(1, 1), 0xFF8204U);  // one pixel of the frame covers 2 x 2.4 of the window
+    EXPECT_EQ(window_pixel(2, 0), 0U);
+    EXPECT_EQ(window_pixel(639, 479), 0xFF8204U);
+    pc_video_set_mode(VideoMode::text3);
+    pc_clock_wait_us(50'000);
+    EXPECT_EQ(window_pixel(0, 0), 0U);
+}
+
+TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged)
+{
+    start_window(1, false);
+    pc_video_set_mode(VideoMode::mode13);
+    pc_clock_wait_us(50'000);
+    // Paint over what the host presented; as long as nothing changes, the host leaves it there.
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0xFF, 0xFF);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    pc_clock_wait_us(50'000);
+    pc_host_pump();
+    EXPECT_EQ(window_pixel(5, 5), 0x0000FFU);
+    pc_dac_set_write_index(0);
+    for (const std::uint8_t value : {0x3F, 0x00, 0x00}) {
+        pc_dac_write(value);
+    }
+    pc_clock_wait_us(50'000);
+    EXPECT_EQ(window_pixel(5, 5), 0xFF0000U);
+    pc_video_frame()[5 * VIDEO_WIDTH + 5] = 1;
+    pc_clock_wait_us(50'000);
+    EXPECT_EQ(window_pixel(5, 5), 0x000000U);
+    EXPECT_EQ(window_pixel(4, 5), 0xFF0000U);
+}
+
+TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale)
+{
+    start_window(0, true, true, true);  // the dummy display: 1024 x 768, the frame 960 x 720 from (32, 24)
+    pc_video_set_mode(VideoMode::mode13);
+    pc_dac_set_write_index(0);
+    for (int i = 0; i < 3; ++i) {
+        pc_dac_write(0x3F);
+    }
+    pc_clock_wait_us(50'000);
+    EXPECT_EQ(window_pixel(31, 23), 0U);
+    EXPECT_EQ(window_pixel(32, 24), 0xFFFFFFU);
+    EXPECT_EQ(window_pixel(991, 743), 0xFFFFFFU);
+    EXPECT_EQ(window_pixel(992, 744), 0U);
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce)
 {
     start_window(1, true);

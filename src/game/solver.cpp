@@ -562,7 +562,15 @@ SolveResult game_solve(const ClueSet& clues)
     std::array<bool, LINES> dirty{};
     dirty.fill(true);
     if (total(clues.rows) == total(clues.columns) && propagate(lines, known, dirty)) {
-        solutions = solve_exhaustively(clues, known, result);
+        if (open_cells(known) == 0) {
+            // Line logic decided every cell and every line agrees: the one solution, no search needed.
+            std::array<Mask, GRID_SIZE> rows{};
+            std::copy_n(known.filled.begin(), GRID_SIZE, rows.begin());
+            result.solutions[0] = picture_of(rows, Orientation{false, false});
+            solutions = 1;
+        } else {
+            solutions = solve_exhaustively(clues, known, result);
+        }
     }
     result.found = solutions == 0 ? SolveClass::none : solutions == 1 ? SolveClass::unique : SolveClass::several;
     return result;

@@ -169,12 +169,13 @@ bool replace_file(const std::filesystem::path& given, bool create)
     for (const Stage& stage : g_store) {
         bytes.insert(bytes.end(), stage.begin(), stage.end());
     }
-    mode_t mode = 0666 & ~[] {
+    mode_t mode = 0;
+    if (!exists) {
+        // A new file gets the permissions any file made here would get.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        return mask;
-    }();
-    if (exists) {
+        mode = 0666 & ~mask;
+    } else {
         const Descriptor old{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
         struct stat status {};
         if (!old.ok() || ::fstat(old.get(), &status) != 0) {
@@ -185,6 +186,7 @@ bool replace_file(const std::filesystem::path& given, bool create)
             return refuse(path, "not a regular file");
         }
         mode = status.st_mode & 07777;
+        // A tool's output holds the stages alone; the game's own save keeps the rest.
         if (!create && !read_tail(old.get(), bytes)) {
             return refuse(path, "cannot read the old file");
         }

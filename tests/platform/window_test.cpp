@@ -144,6 +144,29 @@ TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale)
     EXPECT_EQ(window_pixel(992, 744), 0U);
 }
 
+TEST_F(WindowHostTest, WindowSizeFollowsScaleAndAspect)
+{
+    struct Case {
+        int scale;
+        bool aspect;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1, true, 320, 240}, {3, true, 960, 720}, {3, false, 960, 600}, {5, true, 1600, 1200},
+        {0, true, 640, 480},  // the largest that fits the dummy display's 1024 x 768 with room for a frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        start_window(c.scale, c.aspect);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(1), &width, &height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        pc_host_stop();
+    }
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce)
 {
     start_window(1, true);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/device_feed.h"
@@ -174,6 +175,12 @@ WindowHost::WindowHost(const HostOptions& options)
 {
     if (!video_.open()) {
         fail("no video");
+    }
+    // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
+    // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_DisplayMode mode{};

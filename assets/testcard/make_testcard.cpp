@@ -6,6 +6,7 @@
 #include "gfx/builtin_palette.h"
 #include "gfx/picture.h"
 #include "platform/png_image.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     }
     std::vector<std::uint8_t> palette(BUILTIN_PALETTE.size());
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = gfx_dac_to_8bit(BUILTIN_PALETTE[i]);
+        palette[i] = pc_dac_to_8bit(BUILTIN_PALETTE[i]);
     }
     try {
         pc_png_write_indexed(argv[1], WIDTH, HEIGHT, pixels, palette);

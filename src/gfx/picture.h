@@ -20,14 +20,6 @@
 #include "gfx/builtin_palette.h"
 #include "gfx/screen.h"
 
-// A 6-bit DAC value as an 8-bit intensity, widened as the hosts' screenshots widen it, and back. For tools
-// that exchange palettes with 8-bit image files; a round trip gives the 6-bit value back.
-constexpr std::uint8_t gfx_dac_to_8bit(std::uint8_t value)
-{
-    return static_cast<std::uint8_t>((value & 0x3F) << 2 | (value & 0x3F) >> 4);
-}
-constexpr std::uint8_t gfx_8bit_to_dac(std::uint8_t value) { return static_cast<std::uint8_t>(value >> 2); }
-
 extern Palette gfx_palette;              // the program palette; BUILTIN_PALETTE at start
 extern std::uint16_t gfx_palette_to_dac; // 1 (start): the loader sends a picture's palette to the DAC;
                                          // 0: it copies it into gfx_palette instead

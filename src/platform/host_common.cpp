@@ -95,8 +95,8 @@ std::array<std::uint32_t, 256> host_visible_palette()
     if (pc_video_shows_frame()) {
         const auto dac = pc_dac_table();
         for (std::size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = std::uint32_t{host_widen_dac(dac[i * 3])} << 16 |
-                         std::uint32_t{host_widen_dac(dac[i * 3 + 1])} << 8 | host_widen_dac(dac[i * 3 + 2]);
+            palette[i] = std::uint32_t{pc_dac_to_8bit(dac[i * 3])} << 16 |
+                         std::uint32_t{pc_dac_to_8bit(dac[i * 3 + 1])} << 8 | pc_dac_to_8bit(dac[i * 3 + 2]);
         }
     }
     return palette;

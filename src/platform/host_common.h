@@ -58,9 +58,6 @@ std::uint32_t host_seconds_of_day();
 // host sleeps until then at the latest.
 void host_pump_expecting(std::uint64_t change_us);
 
-// The colour table as the display shows it: 6-bit DAC values widened to 8 bits by repeating their top bits,
-// so 3Fh becomes FFh and 0 stays 0.
-constexpr std::uint8_t host_widen_dac(std::uint8_t value) { return static_cast<std::uint8_t>(value << 2 | value >> 4); }
 // Entry i as 0x00RRGGBB; every entry black while the display shows no frame (text mode, refresh off).
 std::array<std::uint32_t, 256> host_visible_palette();
 

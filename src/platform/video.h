@@ -33,6 +33,13 @@ void pc_dac_set_read_index(std::uint8_t entry);
 std::uint8_t pc_dac_read();
 // The whole colour table, 768 six-bit values, entry 0 first; for the hosts and captures (read only).
 std::span<const std::uint8_t, DAC_BYTES> pc_dac_table();
+// A 6-bit DAC value as the display shows it, widened to 8 bits by repeating its top bits (3Fh gives FFh, 0 stays
+// 0), and an 8-bit intensity back to 6 bits; the round trip gives the 6-bit value back.
+constexpr std::uint8_t pc_dac_to_8bit(std::uint8_t value)
+{
+    return static_cast<std::uint8_t>((value & 0x3F) << 2 | (value & 0x3F) >> 4);
+}
+constexpr std::uint8_t pc_dac_from_8bit(std::uint8_t value) { return static_cast<std::uint8_t>(value >> 2); }
 
 // Input status register 1 (3DAh) bit 3: true while the vertical retrace is in progress. Retraces come at
 // about 70 Hz of machine time and last about 1.4 ms.

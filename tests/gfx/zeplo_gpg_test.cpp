@@ -13,6 +13,7 @@
 #include "gfx/picture.h"
 #include "gfx_fixture.h"
 #include "platform/png_image.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         Bytes palette;
         for (int entry = 0; entry < 16; ++entry) {
             for (const int v : {entry * 4, 63 - entry * 3, entry % 4 * 21}) {
-                palette.push_back(gfx_dac_to_8bit(static_cast<std::uint8_t>(v)));
+                palette.push_back(pc_dac_to_8bit(static_cast<std::uint8_t>(v)));
             }
         }
         const std::string file = path("banded.png");

@@ -37,7 +37,7 @@ PictureFileInfo read_info(std::string_view file, bool complete_or_fail)
 std::vector<std::uint8_t> palette_to_rgb(const Palette& palette)
 {
     std::vector<std::uint8_t> rgb(palette.size());
-    std::ranges::transform(palette, rgb.begin(), gfx_dac_to_8bit);
+    std::ranges::transform(palette, rgb.begin(), pc_dac_to_8bit);
     return rgb;
 }
 

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "gfx/picture.h"
 #include "platform/png_image.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Picture {
 Palette palette_from_rgb(std::span<const std::uint8_t> rgb)
 {
     Palette palette{};
-    std::ranges::transform(rgb.first(std::min(rgb.size(), palette.size())), palette.begin(), gfx_8bit_to_dac);
+    std::ranges::transform(rgb.first(std::min(rgb.size(), palette.size())), palette.begin(), pc_dac_from_8bit);
     return palette;
 }
 

@@ -5,6 +5,7 @@
 //
 // --png also writes every picture as DIR/picture-N.png (indexed, program palette), for looking at them;
 // --icon writes the 64 x 64 desktop icon as a PNG.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "gfx/screen.h"
 #include "pictures.h"
 #include "platform/png_image.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -41,9 +43,7 @@ PictureFrame paint(void (*painter)()) {
 // The program palette with its six-bit values widened to eight bits.
 std::array<std::uint8_t, PALETTE_BYTES> palette_rgb() {
     std::array<std::uint8_t, PALETTE_BYTES> rgb{};
-    for (std::size_t i = 0; i < PALETTE_BYTES; ++i) {
-        rgb[i] = static_cast<std::uint8_t>(gfx_palette[i] << 2 | gfx_palette[i] >> 4);
-    }
+    std::ranges::transform(gfx_palette, rgb.begin(), pc_dac_to_8bit);
     return rgb;
 }
 

@@ -10,6 +10,7 @@
 #include "gfx/picture.h"
 #include "gfx/screen.h"
 #include "platform/png_image.h"
+#include "platform/video.h"
 #include "text/font.h"
 #include "text/text.h"
 
@@ -159,9 +160,7 @@ void draw_font_sheet(const std::filesystem::path& file) {
         y += 20;
     }
     std::array<std::uint8_t, PALETTE_BYTES> rgb{};
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-        rgb[i] = static_cast<std::uint8_t>(gfx_palette[i] << 2 | gfx_palette[i] >> 4);
-    }
+    std::ranges::transform(gfx_palette, rgb.begin(), pc_dac_to_8bit);
     y = composed_samples(sheet, y + 8);
     sheet.grow(y + MARGIN - 4);
     pc_png_write_indexed(file, SHEET_WIDTH, sheet.height(), sheet.pixels(), rgb);

@@ -58,20 +58,7 @@ void game_draw_editor_view() {
     mouse_show_cursor();
 }
 
-void game_edit_cell() {
-    if (game_pointer_x < BOARD_RECT.x1 || game_pointer_x > BOARD_RECT.x2 || game_pointer_y < BOARD_RECT.y1 ||
-        game_pointer_y > BOARD_RECT.y2) {
-        return;
-    }
-    const int c = (game_pointer_x - BOARD_X) / CELL_PITCH_X;
-    const int r = (game_pointer_y - BOARD_Y) / CELL_PITCH_Y;
-    const auto v = static_cast<std::uint8_t>(game_buttons - 1);
-    if (game_stage_cell(c, r) == v) return;
-    game_set_stage_cell(c, r, v);
-    mouse_hide_cursor();
-    game_draw_cell(c, r, v);
-    mouse_show_cursor();
-}
+void game_edit_cell() { game_mark_under_pointer(game_stage_cell, game_set_stage_cell); }
 
 void game_editor_fill(std::uint8_t value) {
     game_fill_stage(value);

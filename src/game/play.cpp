@@ -103,7 +103,8 @@ void game_setup_stage() {
     mouse_show_cursor();
 }
 
-void game_mark_cell() {
+void game_mark_under_pointer(std::uint8_t (*get)(int column, int row),
+                             void (*set)(int column, int row, std::uint8_t value)) {
     if (game_pointer_x < BOARD_RECT.x1 || game_pointer_x > BOARD_RECT.x2 || game_pointer_y < BOARD_RECT.y1 ||
         game_pointer_y > BOARD_RECT.y2) {
         return;
@@ -112,12 +113,14 @@ void game_mark_cell() {
     const int c = (game_pointer_x - BOARD_X) / CELL_PITCH_X;
     const int r = (game_pointer_y - BOARD_Y) / CELL_PITCH_Y;
     const auto v = static_cast<std::uint8_t>(game_buttons - 1);
-    if (game_board_cell(c, r) == v) return;
-    game_set_board_cell(c, r, v);
+    if (get(c, r) == v) return;
+    set(c, r, v);
     mouse_hide_cursor();
     game_draw_cell(c, r, v);
     mouse_show_cursor();
 }
+
+void game_mark_cell() { game_mark_under_pointer(game_board_cell, game_set_board_cell); }
 
 void game_check_solution() {
     if (!game_check_board()) {

@@ -20,13 +20,14 @@ constexpr std::array SONG_COMMANDS{
     SongCommand{"convert", song_command_convert, "convert IN.mid OUT.mdi"},
 };
 
-int usage()
+// The usage on `out`: stdout when asked for with --help (exit status 0), else stderr (2).
+int usage(std::FILE* out)
 {
-    std::fputs("usage: zeplo-song COMMAND ...\n", stderr);
+    std::fputs("usage: zeplo-song COMMAND ...\n", out);
     for (const SongCommand& command : SONG_COMMANDS) {
-        std::fprintf(stderr, "  zeplo-song %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+        std::fprintf(out, "  zeplo-song %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
     }
-    return 2;
+    return out == stdout ? 0 : 2;
 }
 
 }  // namespace
@@ -35,7 +36,10 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
-        return usage();
+        return usage(stderr);
+    }
+    if (args[0] == "--help") {
+        return usage(stdout);
     }
     for (const SongCommand& command : SONG_COMMANDS) {
         if (args[0] == command.name) {
@@ -43,5 +47,5 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "zeplo-song: unknown command '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
-    return usage();
+    return usage(stderr);
 }

@@ -270,6 +270,10 @@ int main(int argc, char** argv)
     if (command == "solve" && args.size() == 2) {
         return solve(args[1]);
     }
+    if (command == "--help" && args.size() == 1) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     std::fputs(USAGE, stderr);
     return EXIT_USAGE;
 }

@@ -1,6 +1,7 @@
 #include "game/program.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "dialog/quit_dialog.h"
 #include "game/ending.h"
@@ -59,6 +60,10 @@ int game_run(const GameOptions& options) {
     } catch (const HostScriptError& error) {
         std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
         return 2;
+    } catch (const std::runtime_error& error) {
+        // No window could be opened (no display, for one): say so in a line instead of aborting.
+        std::fprintf(stderr, "zeplo: %s\n", error.what());
+        return 1;
     }
     int status = 0;
     try {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "commands.h"
@@ -71,6 +72,8 @@ int gpg_view(Args args)
         pc_host_start(options);
     } catch (const HostScriptError& error) {
         throw UsageError{error.message};
+    } catch (const std::runtime_error& error) {
+        throw FileError{error.what()};
     }
     try {
         gfx_init();

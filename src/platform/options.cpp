@@ -1,4 +1,5 @@
 // The command-line options of the hosts, shared by every program that opens the screen.
+#include <array>
 #include <charconv>
 #include <string>
 
@@ -38,6 +39,19 @@ Value value_of(std::span<const std::string_view> args, std::string_view name, st
     return {args[1], 2};
 }
 
+// The options whose value is a path.
+struct PathOption {
+    std::string_view name;
+    std::optional<std::filesystem::path> HostOptions::*member;
+    std::string_view what;  // for the message when the value is missing
+};
+constexpr std::array PATH_OPTIONS{
+    PathOption{"--script", &HostOptions::script, "a file name"},
+    PathOption{"--data", &HostOptions::data_dir, "a directory"},
+    PathOption{"--wav", &HostOptions::wav, "a file name"},
+    PathOption{"--opl-log", &HostOptions::opl_log, "a file name"},
+};
+
 bool is_option(std::string_view arg, std::string_view name)
 {
     return arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
@@ -67,25 +81,12 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
         options.mute = true;
         return 1;
     }
-    if (is_option(arg, "--script")) {
-        const Value value = value_of(args, "--script", "a file name");
-        options.script = value.text;
-        return value.used;
-    }
-    if (is_option(arg, "--data")) {
-        const Value value = value_of(args, "--data", "a directory");
-        options.data_dir = value.text;
-        return value.used;
-    }
-    if (is_option(arg, "--wav")) {
-        const Value value = value_of(args, "--wav", "a file name");
-        options.wav = value.text;
-        return value.used;
-    }
-    if (is_option(arg, "--opl-log")) {
-        const Value value = value_of(args, "--opl-log", "a file name");
-        options.opl_log = value.text;
-        return value.used;
+    for (const PathOption& path : PATH_OPTIONS) {
+        if (is_option(arg, path.name)) {
+            const Value value = value_of(args, path.name, path.what);
+            options.*path.member = value.text;
+            return value.used;
+        }
     }
     if (is_option(arg, "--scale")) {
         const Value value = value_of(args, "--scale", "a number 1.." + std::to_string(MAX_SCALE));

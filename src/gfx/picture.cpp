@@ -103,17 +103,24 @@ int run_length(std::span<const std::uint8_t> pixels, std::size_t at, int limit)
     return n;
 }
 
+// Opens a picture file and reads its header: PIC_CANNOT_OPEN, PIC_BAD_SIGNATURE or PIC_OK.
+std::uint16_t open_picture_file(std::string_view file_name, DataFile& file, FileHeader& header)
+{
+    file = DataFile::open(file_name, FileAccess::read);
+    if (!file.is_open()) {
+        return PIC_CANNOT_OPEN;
+    }
+    return read_file_header(file, header) == PIC_OK ? PIC_OK : PIC_BAD_SIGNATURE;
+}
+
 }  // namespace
 
 std::uint16_t gfx_load_picture(std::string_view file_name, std::uint16_t n)
 {
-    DataFile file = DataFile::open(file_name, FileAccess::read);
-    if (!file.is_open()) {
-        return PIC_CANNOT_OPEN;
-    }
+    DataFile file;
     FileHeader header;
-    if (read_file_header(file, header) != PIC_OK) {
-        return PIC_BAD_SIGNATURE;
+    if (const std::uint16_t result = open_picture_file(file_name, file, header); result != PIC_OK) {
+        return result;
     }
     if (!has_picture(header, n)) {
         return PIC_NO_SUCH_PICTURE;
@@ -164,13 +171,10 @@ void gfx_unpack_picture(std::span<const std::uint8_t> data, std::uint16_t page)
 
 std::uint16_t gfx_read_picture_info(std::string_view file_name, PictureFileInfo& info)
 {
-    DataFile file = DataFile::open(file_name, FileAccess::read);
-    if (!file.is_open()) {
-        return PIC_CANNOT_OPEN;
-    }
+    DataFile file;
     FileHeader header;
-    if (read_file_header(file, header) != PIC_OK) {
-        return PIC_BAD_SIGNATURE;
+    if (const std::uint16_t result = open_picture_file(file_name, file, header); result != PIC_OK) {
+        return result;
     }
     info = PictureFileInfo{header.count, {}};
     const std::uint64_t length = file.length();

@@ -27,8 +27,12 @@ void BM_ExecToTitleFirstFrame(benchmark::State& state) {
     std::ofstream(script) << "wait 60\ndump " << (dir / "title.dump").string() << "\n";
     const std::string exe = program().string();
     const std::string data = ZEPLO_TEST_DATA_DIR;
-    char* args[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("--headless"), const_cast<char*>("--data"),
-                    const_cast<char*>(data.c_str()), const_cast<char*>("--script"), const_cast<char*>(script.c_str()),
+    char* args[] = {const_cast<char*>(exe.c_str()),
+                    const_cast<char*>("--headless"),
+                    const_cast<char*>("--data"),
+                    const_cast<char*>(data.c_str()),
+                    const_cast<char*>("--script"),
+                    const_cast<char*>(script.c_str()),
                     nullptr};
     for (auto _ : state) {
         pid_t pid = 0;

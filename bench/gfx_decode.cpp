@@ -10,22 +10,19 @@
 namespace {
 
 // The test card: large single-colour swatches, mostly repeat runs.
-std::vector<std::uint8_t> testcard()
-{
+std::vector<std::uint8_t> testcard() {
     std::vector<std::uint8_t> frame(PAGE_SIZE);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         const std::size_t x = i % SCREEN_WIDTH;
         const std::size_t y = i / SCREEN_WIDTH;
-        frame[i] = static_cast<std::uint8_t>((y < 4 || y >= 196 || x % 20 == 19 || (y - 4) % 12 == 11)
-                                                 ? 0
-                                                 : (y - 4) / 12 * 16 + x / 20);
+        frame[i] = static_cast<std::uint8_t>(
+            (y < 4 || y >= 196 || x % 20 == 19 || (y - 4) % 12 == 11) ? 0 : (y - 4) / 12 * 16 + x / 20);
     }
     return frame;
 }
 
 // Noise: hardly two equal neighbours, so nearly everything is literal runs, the slowest case.
-std::vector<std::uint8_t> noise()
-{
+std::vector<std::uint8_t> noise() {
     std::vector<std::uint8_t> frame(PAGE_SIZE);
     std::uint32_t state = 12345;
     for (std::uint8_t& pixel : frame) {
@@ -35,10 +32,10 @@ std::vector<std::uint8_t> noise()
     return frame;
 }
 
-void unpack(benchmark::State& state, const std::vector<std::uint8_t>& frame)
-{
+void unpack(benchmark::State& state, const std::vector<std::uint8_t>& frame) {
     gfx_init();
-    const std::vector<std::uint8_t> packed = gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE});
+    const std::vector<std::uint8_t> packed =
+        gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE});
     for (auto _ : state) {
         gfx_unpack_picture(packed, 0);
         benchmark::DoNotOptimize(gfx_page_address(0).data());
@@ -52,8 +49,7 @@ void BM_UnpackTestcard(benchmark::State& state) { unpack(state, testcard()); }
 void BM_UnpackNoise(benchmark::State& state) { unpack(state, noise()); }
 
 // The loader as the game calls it: open, header, palette to the colour table, read and decode.
-void BM_LoadTestcardFile(benchmark::State& state)
-{
+void BM_LoadTestcardFile(benchmark::State& state) {
     gfx_init();
     const std::string file = std::string(ZEPLO_TEST_DATA_DIR) + "/testcard.gpg";
     if (gfx_load_picture(file, 0) != PIC_OK) {

@@ -15,8 +15,7 @@ namespace {
 
 constexpr std::uint64_t IDLE_US = 10'000'000;
 
-double process_cpu_seconds()
-{
+double process_cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -27,8 +26,7 @@ enum class Idle { waits, polls };
 
 // A program that shows a picture and then either sleeps in long waits or polls the mouse and the keyboard in
 // a loop as the game's main loop does.
-void BM_WindowIdle(benchmark::State& state)
-{
+void BM_WindowIdle(benchmark::State& state) {
     const auto idle = static_cast<Idle>(state.range(0));
     HostOptions options;
     options.mute = state.range(1) == 0;

@@ -13,8 +13,7 @@
 
 namespace {
 
-void fill_test_picture()
-{
+void fill_test_picture() {
     pc_video_set_mode(VideoMode::mode13);
     pc_dac_set_write_index(0);
     for (int i = 0; i < 256; ++i) {
@@ -28,8 +27,7 @@ void fill_test_picture()
     }
 }
 
-void BM_ConvertFrame(benchmark::State& state)
-{
+void BM_ConvertFrame(benchmark::State& state) {
     fill_test_picture();
     std::vector<std::uint32_t> texture(VIDEO_FRAME_BYTES);
     for (auto _ : state) {
@@ -42,8 +40,7 @@ BENCHMARK(BM_ConvertFrame);
 
 // Each iteration changes every pixel and waits one display refresh, in which the host presents the frame
 // once. Wall time is the refresh; CPU time (of every thread, the renderer's too) is what a frame costs.
-void BM_PresentFrame(benchmark::State& state)
-{
+void BM_PresentFrame(benchmark::State& state) {
     HostOptions options;
     options.mute = true;
     options.scale = 3;

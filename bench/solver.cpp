@@ -2,14 +2,12 @@
 // clue sets known, with a great many solutions or none at all (target: under 100 ms each).
 #include <benchmark/benchmark.h>
 
-
 #include "game/solver.h"
 #include "game/stages.h"
 
 namespace {
 
-LineClue runs(std::initializer_list<int> lengths)
-{
+LineClue runs(std::initializer_list<int> lengths) {
     LineClue clue;
     for (const int length : lengths) {
         clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
@@ -17,16 +15,14 @@ LineClue runs(std::initializer_list<int> lengths)
     return clue;
 }
 
-ClueSet uniform(const LineClue& rows, const LineClue& columns)
-{
+ClueSet uniform(const LineClue& rows, const LineClue& columns) {
     ClueSet clues;
     clues.rows.fill(rows);
     clues.columns.fill(columns);
     return clues;
 }
 
-void all_stages(benchmark::State& state)
-{
+void all_stages(benchmark::State& state) {
     game_stages_init();
     if (game_load_stages_from(ZEPLO_TEST_DATA_DIR "/zeplo.stg") != STAGE_FILE_BYTES) {
         state.SkipWithError("no built stage file");
@@ -44,8 +40,7 @@ void all_stages(benchmark::State& state)
 }
 BENCHMARK(all_stages)->Unit(benchmark::kMillisecond);
 
-void hard_clue_set(benchmark::State& state, ClueSet clues)
-{
+void hard_clue_set(benchmark::State& state, ClueSet clues) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(game_solve(clues));
     }
@@ -59,15 +54,13 @@ BENCHMARK_CAPTURE(hard_clue_set, dominoes_by_single_pairs, uniform(runs({2}), ru
 BENCHMARK_CAPTURE(hard_clue_set, one_per_line, uniform(runs({1}), runs({1})))->Unit(benchmark::kMillisecond);
 
 // The slowest clue set a random search over mixtures of short runs found: no solution.
-ClueSet mixed_singles_by_dominoes()
-{
+ClueSet mixed_singles_by_dominoes() {
     const LineClue a = runs({2, 1});
     const LineClue b = runs({2, 2});
     const LineClue c = runs({1, 1, 1, 1});
     const LineClue d = runs({1, 1, 1});
     return ClueSet{{a, a, a, b, b, b, a, b, a, b, b}, {c, c, d, d, c, d, c, d, c, d, c}};
 }
-BENCHMARK_CAPTURE(hard_clue_set, mixed_singles_by_dominoes, mixed_singles_by_dominoes())
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hard_clue_set, mixed_singles_by_dominoes, mixed_singles_by_dominoes())->Unit(benchmark::kMillisecond);
 
 }  // namespace

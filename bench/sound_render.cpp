@@ -13,11 +13,10 @@
 namespace {
 
 constexpr std::uint64_t SONG_SECONDS = 60;
-constexpr std::size_t BLOCK = 1024;  // an audio callback's worth
+constexpr std::size_t BLOCK = 1024;         // an audio callback's worth
 constexpr const char* SONG = "zeplo4.mdi";  // the busiest of the game's songs
 
-void open_sound(OplCore core, bool with_chip)
-{
+void open_sound(OplCore core, bool with_chip) {
     HostOptions options;
     options.headless = true;
     options.opl = core;
@@ -26,16 +25,14 @@ void open_sound(OplCore core, bool with_chip)
     mdi_init();
 }
 
-void close_sound()
-{
+void close_sound() {
     mdi_stop();
     mdi_shutdown();
     pc_sound_close();
 }
 
 // Everything: timer, sequencer, driver, the emulator rendering every sample, mixing.
-void BM_SongMinute(benchmark::State& state, OplCore core)
-{
+void BM_SongMinute(benchmark::State& state, OplCore core) {
     std::vector<std::int16_t> block(BLOCK);
     for (auto _ : state) {
         open_sound(core, true);
@@ -56,8 +53,7 @@ BENCHMARK_CAPTURE(BM_SongMinute, mame, OplCore::mame)->Unit(benchmark::kMillisec
 
 // Our part of the timing and the writes: timer interrupts, the sequencer, the driver and the chip's ports,
 // with register writes reaching the emulator but no sample rendered.
-void BM_SequencerMinute(benchmark::State& state)
-{
+void BM_SequencerMinute(benchmark::State& state) {
     for (auto _ : state) {
         open_sound(OplCore::mame, true);
         if (mdi_play(SONG) != MDI_OK) {
@@ -72,8 +68,7 @@ void BM_SequencerMinute(benchmark::State& state)
 BENCHMARK(BM_SequencerMinute)->Unit(benchmark::kMillisecond);
 
 // Our part of the rendering: the render loop cut at every interrupt, with the speaker mixed in or not, no chip.
-void BM_MixingMinute(benchmark::State& state, bool speaker)
-{
+void BM_MixingMinute(benchmark::State& state, bool speaker) {
     std::vector<std::int16_t> block(BLOCK);
     for (auto _ : state) {
         open_sound(OplCore::mame, false);

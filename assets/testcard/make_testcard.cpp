@@ -12,15 +12,14 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
-constexpr int CELL_WIDTH = WIDTH / 16;    // 20
-constexpr int CELL_HEIGHT = 12;           // 16 rows of 12 leave 8 rows: 4 above, 4 below
+constexpr int CELL_WIDTH = WIDTH / 16;  // 20
+constexpr int CELL_HEIGHT = 12;         // 16 rows of 12 leave 8 rows: 4 above, 4 below
 constexpr int TOP = (HEIGHT - 16 * CELL_HEIGHT) / 2;
-constexpr std::uint8_t GROUND = 0;        // black
+constexpr std::uint8_t GROUND = 0;  // black
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_testcard OUT.png\n";
         return 2;
@@ -32,7 +31,8 @@ int main(int argc, char** argv)
             const int column = x / CELL_WIDTH;
             // A one-pixel gap of ground right of and below each swatch keeps neighbours apart.
             const bool gap = x % CELL_WIDTH == CELL_WIDTH - 1 || (y - TOP) % CELL_HEIGHT == CELL_HEIGHT - 1;
-            pixels[static_cast<std::size_t>(y * WIDTH + x)] = gap ? GROUND : static_cast<std::uint8_t>(row * 16 + column);
+            pixels[static_cast<std::size_t>(y * WIDTH + x)] =
+                gap ? GROUND : static_cast<std::uint8_t>(row * 16 + column);
         }
     }
     std::vector<std::uint8_t> palette(BUILTIN_PALETTE.size());

@@ -27,18 +27,10 @@ void move_to_stage(std::int16_t stage) {
 // to the first and the last stage, as they do in play mode.
 void act_on_key(KeyCode key) {
     switch (key) {
-    case '1':
-        game_editor_fill(CELL_FILLED);
-        break;
-    case '2':
-        game_editor_fill(CELL_MARKED);
-        break;
-    case '3':
-        game_editor_fill(CELL_PLAIN);
-        break;
-    case KEY_F2:
-        game_save_stages();
-        break;
+    case '1': game_editor_fill(CELL_FILLED); break;
+    case '2': game_editor_fill(CELL_MARKED); break;
+    case '3': game_editor_fill(CELL_PLAIN); break;
+    case KEY_F2: game_save_stages(); break;
     default:
         // Esc and the key a do nothing here: only the check and the edit button leave the editor.
         if (const auto stage = game_stage_after_key(key, current_stage)) move_to_stage(*stage);

@@ -12,8 +12,8 @@
 // ignores the mouse.
 inline constexpr std::int16_t LEAVE_EDITOR = 10;
 
-extern std::int16_t game_buttons;      // driver button mask of this pass (1 left, 2 right, 3 both), or LEAVE_EDITOR
-extern std::int16_t game_pointer_x;    // pointer position read with game_buttons, screen pixels
+extern std::int16_t game_buttons;    // driver button mask of this pass (1 left, 2 right, 3 both), or LEAVE_EDITOR
+extern std::int16_t game_pointer_x;  // pointer position read with game_buttons, screen pixels
 extern std::int16_t game_pointer_y;
 extern std::int16_t game_quit_answer;  // the last quit dialog's answer: 1 = yes
 

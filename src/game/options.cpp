@@ -72,17 +72,15 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
 }
 
 std::string game_options_help() {
-    std::string text =
-        "usage: zeplo [OPTION]...\n"
-        "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
-        "\n"
-        "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
-        "  --help            this text\n"
-        "  --version         the version\n";
+    std::string text = "usage: zeplo [OPTION]...\n"
+                       "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
+                       "\n"
+                       "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
+                       "  --help            this text\n"
+                       "  --version         the version\n";
     text += pc_host_options_help();
-    text +=
-        "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"
-        "it holds zeplo.stg or zeplo.gpg, else from the game's own data directory.\n";
+    text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"
+            "it holds zeplo.stg or zeplo.gpg, else from the game's own data directory.\n";
     return text;
 }
 

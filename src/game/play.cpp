@@ -71,8 +71,7 @@ bool act_on_key(KeyCode key) {
         game_draw_editor_view();
         game_editor_loop();
         break;
-    case KEY_ESC:
-        return true;
+    case KEY_ESC: return true;
     default:
         // Every move that happens discards the board's marks; a refused one keeps them.
         if (const auto stage = game_stage_after_key(key, current_stage)) move_to_stage(*stage);

@@ -14,8 +14,7 @@ constexpr int LINES = 2 * GRID_SIZE;  // rows 0..10, then columns 0..10
 constexpr std::uint32_t NO_PATTERNS = 0xFFFFFFFF;
 
 // A clue as one number: the run count, then up to six run lengths of four bits each.
-constexpr std::uint32_t clue_key(const LineClue& clue)
-{
+constexpr std::uint32_t clue_key(const LineClue& clue) {
     if (clue.count > CLUE_SLOTS) {
         return NO_PATTERNS;
     }
@@ -29,8 +28,7 @@ constexpr std::uint32_t clue_key(const LineClue& clue)
     return key;
 }
 
-constexpr LineClue clue_of_mask(Mask mask)
-{
+constexpr LineClue clue_of_mask(Mask mask) {
     LineClue clue;
     int length = 0;
     for (int i = 0; i <= GRID_SIZE; ++i) {
@@ -60,8 +58,7 @@ constexpr auto PATTERNS = [] {
     return patterns;
 }();
 
-std::span<const Pattern> placements(const LineClue& clue)
-{
+std::span<const Pattern> placements(const LineClue& clue) {
     const std::uint32_t key = clue_key(clue);
     const auto [first, last] = std::equal_range(PATTERNS.begin(), PATTERNS.end(), Pattern{key, 0},
                                                 [](const Pattern& a, const Pattern& b) { return a.key < b.key; });
@@ -82,8 +79,7 @@ struct Deduction {
 };
 
 // Exact line logic: a cell is decided when every placement of the clue that fits the known cells agrees on it.
-Deduction deduce(std::span<const Pattern> patterns, Mask filled, Mask empty)
-{
+Deduction deduce(std::span<const Pattern> patterns, Mask filled, Mask empty) {
     Deduction result;
     Mask all = FULL_LINE;
     Mask any = 0;
@@ -101,8 +97,7 @@ Deduction deduce(std::span<const Pattern> patterns, Mask filled, Mask empty)
 }
 
 // Sets cells of a line known; mirrors them into the crossing lines. False on a clash with known cells.
-bool learn(Grid& grid, int line, Mask filled, Mask empty, std::array<bool, LINES>& dirty)
-{
+bool learn(Grid& grid, int line, Mask filled, Mask empty, std::array<bool, LINES>& dirty) {
     const Mask new_filled = filled & ~grid.filled[line];
     const Mask new_empty = empty & ~grid.empty[line];
     if ((new_filled & grid.empty[line]) != 0 || (new_empty & grid.filled[line]) != 0) {
@@ -127,8 +122,7 @@ bool learn(Grid& grid, int line, Mask filled, Mask empty, std::array<bool, LINES
     return true;
 }
 
-int open_cells(const Grid& grid)
-{
+int open_cells(const Grid& grid) {
     int open = 0;
     for (int row = 0; row < GRID_SIZE; ++row) {
         open += GRID_SIZE - std::popcount(static_cast<unsigned>(grid.filled[row] | grid.empty[row]));
@@ -139,8 +133,7 @@ int open_cells(const Grid& grid)
 using LinePatterns = std::array<std::span<const Pattern>, LINES>;
 
 // Line logic until nothing more follows. False when the clues contradict the known cells.
-bool propagate(const LinePatterns& lines, Grid& grid, std::array<bool, LINES>& dirty)
-{
+bool propagate(const LinePatterns& lines, Grid& grid, std::array<bool, LINES>& dirty) {
     for (bool changed = true; changed;) {
         changed = false;
         for (int line = 0; line < LINES; ++line) {
@@ -160,8 +153,7 @@ bool propagate(const LinePatterns& lines, Grid& grid, std::array<bool, LINES>& d
 
 // Round by round line logic from an empty grid, every line of a round deduced from the cells known at its
 // start, so the count of rounds does not depend on the order of the lines.
-void rate(const LinePatterns& lines, SolveResult& result)
-{
+void rate(const LinePatterns& lines, SolveResult& result) {
     Grid grid;
     for (int open = GRID_CELLS; open > 0; open = open_cells(grid)) {
         Grid next = grid;
@@ -197,8 +189,7 @@ struct Automaton {
     std::array<std::array<std::int8_t, 2>, GRID_SIZE + 1> next{};  // by state and cell (0 empty, 1 filled); -1 dead
 };
 
-Automaton automaton_of(const LineClue& clue)
-{
+Automaton automaton_of(const LineClue& clue) {
     std::array<std::uint8_t, GRID_SIZE> form{};
     Automaton automaton;
     for (int run = 0; run < clue.count; ++run) {
@@ -229,8 +220,7 @@ Automaton automaton_of(const LineClue& clue)
 class StateTable {
 public:
     // 1 when the state led to a solution, 0 when it led nowhere, -1 when not met yet.
-    int find(std::uint64_t key) const
-    {
+    int find(std::uint64_t key) const {
         for (std::size_t at = slot_of(key);; at = (at + 1) & (keys_.size() - 1)) {
             if (keys_[at] == EMPTY) {
                 return -1;
@@ -241,8 +231,7 @@ public:
         }
     }
 
-    void insert(std::uint64_t key, bool solved)
-    {
+    void insert(std::uint64_t key, bool solved) {
         if (2 * (used_ + 1) > keys_.size()) {
             std::vector<std::uint64_t> old(keys_.size() * 2, EMPTY);
             old.swap(keys_);
@@ -260,13 +249,11 @@ private:
     static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
     static constexpr std::uint64_t SOLVED = std::uint64_t{1} << 63;  // keys use 48 bits
 
-    std::size_t slot_of(std::uint64_t key) const
-    {
+    std::size_t slot_of(std::uint64_t key) const {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (keys_.size() - 1);
     }
 
-    void place(std::uint64_t entry)
-    {
+    void place(std::uint64_t entry) {
         std::size_t at = slot_of(entry & ~SOLVED);
         while (keys_[at] != EMPTY) {
             at = (at + 1) & (keys_.size() - 1);
@@ -285,8 +272,7 @@ private:
 // none at all.
 class Exhaustive {
 public:
-    Exhaustive(const ClueSet& clues, const Grid& known)
-    {
+    Exhaustive(const ClueSet& clues, const Grid& known) {
         for (int i = 0; i < GRID_SIZE; ++i) {
             for (const Pattern& pattern : placements(clues.rows[static_cast<std::size_t>(i)])) {
                 if ((pattern.mask & known.empty[i]) == 0 && (pattern.mask & known.filled[i]) == known.filled[i]) {
@@ -323,8 +309,7 @@ public:
 
     // Goes on with the search for up to `steps` more rows tried; true once it is over: solutions() then
     // tells how many were found (0..2), and solution(i) gives them as rows of cells (bit c = column c).
-    bool resume(long steps)
-    {
+    bool resume(long steps) {
         if (!started_) {
             started_ = true;
             for (int c = 0; c < GRID_SIZE; ++c) {
@@ -369,8 +354,7 @@ private:
 
     // Arrives at row `depth` with the columns in these states: a complete picture, a state met before, or
     // a new row to try placements in.
-    void enter(int depth, const std::array<std::uint8_t, GRID_SIZE>& states)
-    {
+    void enter(int depth, const std::array<std::uint8_t, GRID_SIZE>& states) {
         if (depth == GRID_SIZE) {
             found_[static_cast<std::size_t>(solutions_++)] = path_;
             return;
@@ -428,14 +412,12 @@ struct Orientation {
     bool flipped;
 };
 
-LineClue reversed(LineClue clue)
-{
+LineClue reversed(LineClue clue) {
     std::reverse(clue.runs.begin(), clue.runs.begin() + clue.count);
     return clue;
 }
 
-Mask reversed(Mask mask)
-{
+Mask reversed(Mask mask) {
     Mask result = 0;
     for (int i = 0; i < GRID_SIZE; ++i) {
         result |= static_cast<Mask>((mask >> i & 1U) << (GRID_SIZE - 1 - i));
@@ -444,8 +426,7 @@ Mask reversed(Mask mask)
 }
 
 // The clues and known cells as the search sees them in that orientation.
-void orient(const ClueSet& clues, const Grid& known, Orientation orientation, ClueSet& oriented, Grid& oriented_known)
-{
+void orient(const ClueSet& clues, const Grid& known, Orientation orientation, ClueSet& oriented, Grid& oriented_known) {
     oriented = clues;
     oriented_known = known;
     if (orientation.transposed) {
@@ -468,8 +449,7 @@ void orient(const ClueSet& clues, const Grid& known, Orientation orientation, Cl
 }
 
 // A solution found in that orientation, laid back as a picture.
-Stage picture_of(const std::array<Mask, GRID_SIZE>& rows, Orientation orientation)
-{
+Stage picture_of(const std::array<Mask, GRID_SIZE>& rows, Orientation orientation) {
     Stage cells{};
     for (int r = 0; r < GRID_SIZE; ++r) {
         for (int c = 0; c < GRID_SIZE; ++c) {
@@ -486,8 +466,7 @@ Stage picture_of(const std::array<Mask, GRID_SIZE>& rows, Orientation orientatio
 // How fast the search goes depends on its orientation by orders of magnitude, and which one is fast is hard
 // to foresee, so the four searches take turns in short slices until one of them is over: the total stays
 // within four times the fastest.
-int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& result)
-{
+int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& result) {
     constexpr std::array<Orientation, 4> ORIENTATIONS = {{{false, false}, {false, true}, {true, false}, {true, true}}};
     constexpr long SLICE = 256;  // rows tried per turn
     std::vector<Exhaustive> searches;
@@ -502,7 +481,8 @@ int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& res
         for (std::size_t i = 0; i < searches.size(); ++i) {
             if (searches[i].resume(SLICE)) {
                 for (int k = 0; k < searches[i].solutions(); ++k) {
-                    result.solutions[static_cast<std::size_t>(k)] = picture_of(searches[i].solution(k), ORIENTATIONS[i]);
+                    result.solutions[static_cast<std::size_t>(k)] =
+                        picture_of(searches[i].solution(k), ORIENTATIONS[i]);
                 }
                 return searches[i].solutions();
             }
@@ -512,8 +492,7 @@ int solve_exhaustively(const ClueSet& clues, const Grid& known, SolveResult& res
 
 }  // namespace
 
-ClueSet game_clue_set(const ClueTable& columns, const ClueTable& rows)
-{
+ClueSet game_clue_set(const ClueTable& columns, const ClueTable& rows) {
     const auto convert = [](const std::array<std::uint8_t, CLUE_SLOTS>& slots) {
         LineClue clue;
         while (clue.count < CLUE_SLOTS && slots[clue.count] != 0) {
@@ -530,16 +509,14 @@ ClueSet game_clue_set(const ClueTable& columns, const ClueTable& rows)
     return clues;
 }
 
-ClueSet game_clue_set_of(const Stage& cells)
-{
+ClueSet game_clue_set_of(const Stage& cells) {
     ClueTable columns{};
     ClueTable rows{};
     game_clues_of(cells, columns, rows);
     return game_clue_set(columns, rows);
 }
 
-SolveResult game_solve(const ClueSet& clues)
-{
+SolveResult game_solve(const ClueSet& clues) {
     LinePatterns lines;
     for (std::size_t i = 0; i < GRID_SIZE; ++i) {
         lines[i] = placements(clues.rows[i]);

@@ -7,7 +7,7 @@
 // Entries 0..7 follow a solved stage, 8 is never chosen, 9 plays on the ending screen.
 inline constexpr std::array<std::string_view, 10> SONG_FILES{
     "ZEPLO0.MDI", "ZEPLO1.MDI", "ZEPLO2.MDI", "ZEPLO3.MDI", "ZEPLO4.MDI",
-    "ZEPLO5.MDI", "ZEPLO6.MDI", "ZEPLO7.MDI", "", "ZEPLO_IV.MDI",
+    "ZEPLO5.MDI", "ZEPLO6.MDI", "ZEPLO7.MDI", "",           "ZEPLO_IV.MDI",
 };
 inline constexpr std::int16_t ENDING_SONG = 9;
 // Started by this name at start-up, not through the table (the same file as entry 0 on a case-blind disk).

@@ -19,8 +19,7 @@ std::int16_t solution_filled_count = 0;
 
 namespace {
 
-constexpr Board plain_board()
-{
+constexpr Board plain_board() {
     Board board{};
     board.fill(CELL_PLAIN);
     return board;
@@ -36,8 +35,7 @@ constexpr int cell_index(int column, int row) { return column * GRID_SIZE + row;
 // Walks one line of cells and writes its runs into the slots; a run that reaches the line's end counts too.
 // Returns the filled cells of the line.
 template <typename CellAt>
-int runs_of_line(CellAt cell_at, std::array<std::uint8_t, CLUE_SLOTS>& slots)
-{
+int runs_of_line(CellAt cell_at, std::array<std::uint8_t, CLUE_SLOTS>& slots) {
     slots = {};
     int length = 0;
     int slot = 0;
@@ -60,8 +58,7 @@ int runs_of_line(CellAt cell_at, std::array<std::uint8_t, CLUE_SLOTS>& slots)
 // Compares the runs of one board line with its clue slots, run by run: a run beyond the last clue meets a 0
 // slot and fails; missing runs are caught by the filled count. Returns the filled cells of the line.
 template <typename CellAt>
-int check_line(CellAt cell_at, const std::array<std::uint8_t, CLUE_SLOTS>& slots, bool& wrong)
-{
+int check_line(CellAt cell_at, const std::array<std::uint8_t, CLUE_SLOTS>& slots, bool& wrong) {
     int length = 0;
     std::size_t slot = 0;
     int filled = 0;
@@ -90,8 +87,7 @@ public:
     ~Descriptor() { close(); }
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
-    int close()
-    {
+    int close() {
         const int result = fd_ >= 0 ? ::close(fd_) : 0;
         fd_ = -1;
         return result;
@@ -101,8 +97,7 @@ private:
     int fd_;
 };
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes)
-{
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -121,8 +116,7 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes)
 }
 
 // The old file's bytes beyond the store: the game never reads them, but they are the player's and stay.
-bool read_tail(int fd, std::vector<std::uint8_t>& tail)
-{
+bool read_tail(int fd, std::vector<std::uint8_t>& tail) {
     if (::lseek(fd, static_cast<off_t>(STAGE_FILE_BYTES), SEEK_SET) < 0) {
         return false;
     }
@@ -142,16 +136,14 @@ bool read_tail(int fd, std::vector<std::uint8_t>& tail)
     }
 }
 
-bool refuse(const std::filesystem::path& path, const char* what)
-{
+bool refuse(const std::filesystem::path& path, const char* what) {
     std::fprintf(stderr, "cannot save %s: %s: %s\n", path.c_str(), what, std::strerror(errno));
     return false;
 }
 
 // Writes the store to a temporary file beside the target, flushes it to disk and renames it over the
 // target, so the file on disk is always either the old one or the new one as a whole.
-bool replace_file(const std::filesystem::path& given, bool create)
-{
+bool replace_file(const std::filesystem::path& given, bool create) {
     std::error_code error;
     const bool exists = std::filesystem::exists(given, error);
     if (!exists && !create) {
@@ -226,8 +218,7 @@ bool replace_file(const std::filesystem::path& given, bool create)
 
 }  // namespace
 
-void game_stages_init()
-{
+void game_stages_init() {
     g_store = {};
     g_board.fill(CELL_PLAIN);
     g_row_clues = {};
@@ -236,8 +227,7 @@ void game_stages_init()
     current_stage = 0;
 }
 
-std::optional<std::size_t> game_load_stages_from(std::string_view name)
-{
+std::optional<std::size_t> game_load_stages_from(std::string_view name) {
     DataFile file = DataFile::open(name, FileAccess::read);
     if (!file.is_open()) {
         return std::nullopt;
@@ -257,16 +247,14 @@ void game_load_stages() { game_load_stages_from(STAGE_FILE_NAME); }
 
 bool game_save_stages_to(const std::filesystem::path& path, bool create) { return replace_file(path, create); }
 
-void game_save_stages()
-{
+void game_save_stages() {
     // Saving never creates the file: without one, nothing is written, as the original does.
     if (const auto path = pc_files_find(STAGE_FILE_NAME)) {
         replace_file(*path, false);
     }
 }
 
-int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows)
-{
+int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows) {
     int filled = 0;
     for (int r = 0; r < GRID_SIZE; ++r) {
         filled += runs_of_line([&](int c) { return cells[cell_index(c, r)]; }, rows[static_cast<std::size_t>(r)]);
@@ -277,8 +265,7 @@ int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows)
     return filled;
 }
 
-void game_derive_clues()
-{
+void game_derive_clues() {
     assert(current_stage >= 0 && current_stage < STAGE_COUNT);
     solution_filled_count = static_cast<std::int16_t>(
         game_clues_of(g_store[static_cast<std::size_t>(current_stage)], g_column_clues, g_row_clues));
@@ -286,13 +273,12 @@ void game_derive_clues()
 
 void game_reset_board() { g_board.fill(CELL_PLAIN); }
 
-bool game_check_board()
-{
+bool game_check_board() {
     bool wrong = false;
     int count = 0;
     for (int r = 0; r < GRID_SIZE; ++r) {
-        count += check_line([&](int c) { return g_board[cell_index(c, r)]; },
-                            g_row_clues[static_cast<std::size_t>(r)], wrong);
+        count += check_line([&](int c) { return g_board[cell_index(c, r)]; }, g_row_clues[static_cast<std::size_t>(r)],
+                            wrong);
     }
     for (int c = 0; c < GRID_SIZE; ++c) {
         check_line([&](int r) { return g_board[cell_index(c, r)]; }, g_column_clues[static_cast<std::size_t>(c)],
@@ -305,25 +291,21 @@ std::uint8_t game_board_cell(int column, int row) { return g_board[cell_index(co
 
 void game_set_board_cell(int column, int row, std::uint8_t value) { g_board[cell_index(column, row)] = value; }
 
-std::uint8_t game_stage_cell(int column, int row)
-{
+std::uint8_t game_stage_cell(int column, int row) {
     return g_store[static_cast<std::size_t>(current_stage)][cell_index(column, row)];
 }
 
-void game_set_stage_cell(int column, int row, std::uint8_t value)
-{
+void game_set_stage_cell(int column, int row, std::uint8_t value) {
     g_store[static_cast<std::size_t>(current_stage)][cell_index(column, row)] = value;
 }
 
 void game_fill_stage(std::uint8_t value) { g_store[static_cast<std::size_t>(current_stage)].fill(value); }
 
-std::uint8_t game_row_clue(int row, int slot)
-{
+std::uint8_t game_row_clue(int row, int slot) {
     return g_row_clues[static_cast<std::size_t>(row)][static_cast<std::size_t>(slot)];
 }
 
-std::uint8_t game_column_clue(int column, int slot)
-{
+std::uint8_t game_column_clue(int column, int slot) {
     return g_column_clues[static_cast<std::size_t>(column)][static_cast<std::size_t>(slot)];
 }
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string_view>
 
-inline constexpr int GRID_SIZE = 11;                       // cells per row and per column
-inline constexpr int GRID_CELLS = GRID_SIZE * GRID_SIZE;   // 121 cells of a stage or the board
-inline constexpr int CLUE_SLOTS = 6;                       // runs a line of 11 cells can hold at most
-inline constexpr int STAGE_COUNT = 100;                    // stages in the store and the file
+inline constexpr int GRID_SIZE = 11;                      // cells per row and per column
+inline constexpr int GRID_CELLS = GRID_SIZE * GRID_SIZE;  // 121 cells of a stage or the board
+inline constexpr int CLUE_SLOTS = 6;                      // runs a line of 11 cells can hold at most
+inline constexpr int STAGE_COUNT = 100;                   // stages in the store and the file
 
 // Cell values of a stage and of the board. Only CELL_FILLED counts as filled; every other byte is empty.
 inline constexpr std::uint8_t CELL_FILLED = 0;  // part of the picture / marked filled by the player

@@ -5,8 +5,7 @@
 #include "platform/host.h"
 
 void game_wait_key_or_click() {
-    while (kbd_poll() == 0 && mouse_left_down == 0) {
-    }
+    while (kbd_poll() == 0 && mouse_left_down == 0) {}
 }
 
 void game_wait_left_button() {

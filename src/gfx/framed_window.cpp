@@ -7,8 +7,7 @@ namespace {
 // 13 is the smallest size in which every line of the groove is at least one pixel long.
 constexpr int MIN_SIZE = 13;
 
-std::int16_t check_size(int width, int height, int max_width, int max_height)
-{
+std::int16_t check_size(int width, int height, int max_width, int max_height) {
     if (width < MIN_SIZE || width > max_width) {
         return FRAME_BAD_WIDTH;
     }
@@ -24,8 +23,7 @@ std::int16_t coordinate(int n) { return static_cast<std::int16_t>(n); }
 
 }  // namespace
 
-std::int16_t gfx_draw_frame(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
-{
+std::int16_t gfx_draw_frame(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;
     if (const std::int16_t refusal = check_size(w, h, SCREEN_WIDTH, SCREEN_HEIGHT); refusal != FRAME_OK) {
@@ -49,8 +47,7 @@ std::int16_t gfx_draw_frame(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     return FRAME_OK;
 }
 
-std::int16_t gfx_open_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, FramedWindow& window)
-{
+std::int16_t gfx_open_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, FramedWindow& window) {
     window.x = x1;
     window.y = y1;
     // A window may not cover the whole screen: 320 and 200 are refused here.
@@ -63,14 +60,12 @@ std::int16_t gfx_open_window(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
     return FRAME_OK;
 }
 
-std::int16_t gfx_open_window_centred(std::uint16_t w, std::uint16_t h, FramedWindow& window)
-{
+std::int16_t gfx_open_window_centred(std::uint16_t w, std::uint16_t h, FramedWindow& window) {
     return gfx_open_window(coordinate((SCREEN_WIDTH - w) / 2), coordinate((SCREEN_HEIGHT - h) / 2),
                            coordinate((SCREEN_WIDTH + w) / 2), coordinate((SCREEN_HEIGHT + h) / 2), window);
 }
 
-void gfx_close_window(FramedWindow& window)
-{
+void gfx_close_window(FramedWindow& window) {
     gfx_put_block(window.x, window.y, window.saved);
     window.saved.reset();
 }

@@ -7,9 +7,9 @@
 #include "gfx/image_block.h"
 
 // Colours of the program palette.
-inline constexpr std::uint16_t FRAME_LIT = 15;     // lit edges, white
-inline constexpr std::uint16_t FRAME_SHADED = 8;   // shaded edges and the groove's dark lines, dark grey
-inline constexpr std::uint16_t FRAME_FACE = 7;     // the face, light grey
+inline constexpr std::uint16_t FRAME_LIT = 15;    // lit edges, white
+inline constexpr std::uint16_t FRAME_SHADED = 8;  // shaded edges and the groove's dark lines, dark grey
+inline constexpr std::uint16_t FRAME_FACE = 7;    // the face, light grey
 
 // Results of the frame and window operations.
 inline constexpr std::int16_t FRAME_OK = 0;

@@ -10,11 +10,11 @@ namespace {
 // The part of a w x h rectangle placed at (x, y) that lies inside the edges: where it lands and which
 // pixels of the rectangle it takes. Width or height 0 when nothing lies inside.
 struct Region {
-    int x = 0;           // first page column and row drawn or read
+    int x = 0;  // first page column and row drawn or read
     int y = 0;
-    int width = 0;       // columns and rows inside the edges
+    int width = 0;  // columns and rows inside the edges
     int height = 0;
-    int skip_left = 0;   // rectangle columns and rows cut off at the left and at the top
+    int skip_left = 0;  // rectangle columns and rows cut off at the left and at the top
     int skip_top = 0;
 };
 
@@ -27,14 +27,12 @@ struct Edges {
 
 constexpr Edges PAGE_EDGES{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
 
-Edges on_page(Edges edges)
-{
+Edges on_page(Edges edges) {
     return Edges{std::max(edges.left, PAGE_EDGES.left), std::max(edges.top, PAGE_EDGES.top),
                  std::min(edges.right, PAGE_EDGES.right), std::min(edges.bottom, PAGE_EDGES.bottom)};
 }
 
-Region clip(int x, int y, int width, int height, Edges edges)
-{
+Region clip(int x, int y, int width, int height, Edges edges) {
     Region region;
     region.x = std::max(x, edges.left);
     region.y = std::max(y, edges.top);
@@ -48,15 +46,13 @@ Region clip(int x, int y, int width, int height, Edges edges)
     return region;
 }
 
-void write_word(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value)
-{
+void write_word(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
     bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // Copies a region of the page into the pixels of a block that is `stride` pixels wide.
-void copy_from_page(ScreenPage page, const Region& region, std::span<std::uint8_t> pixels, int stride)
-{
+void copy_from_page(ScreenPage page, const Region& region, std::span<std::uint8_t> pixels, int stride) {
     for (int row = 0; row < region.height; ++row) {
         const auto from = page.begin() + (region.y + row) * SCREEN_WIDTH + region.x;
         const auto to = pixels.begin() + (region.skip_top + row) * stride + region.skip_left;
@@ -66,15 +62,13 @@ void copy_from_page(ScreenPage page, const Region& region, std::span<std::uint8_
 
 // The size of a get of (x1, y1)..(x2, y2) that an unclipped get gives: the whole rectangle when it lies on
 // the page, else an empty block.
-Region unclipped_region(int x1, int y1, int x2, int y2)
-{
+Region unclipped_region(int x1, int y1, int x2, int y2) {
     const bool on_the_page = x1 <= x2 && y1 <= y2 && x1 >= 0 && y1 >= 0 && x2 < SCREEN_WIDTH && y2 < SCREEN_HEIGHT;
     return on_the_page ? Region{x1, y1, x2 - x1 + 1, y2 - y1 + 1, 0, 0} : Region{};
 }
 
 // The clipped get's rectangle: the part inside the clip window as it lies on the page.
-Region clipped_region(int x1, int y1, int x2, int y2, ClipWindow window)
-{
+Region clipped_region(int x1, int y1, int x2, int y2, ClipWindow window) {
     if (x1 > x2 || y1 > y2) {
         return Region{};
     }
@@ -82,8 +76,7 @@ Region clipped_region(int x1, int y1, int x2, int y2, ClipWindow window)
 }
 
 // Writes the block's header and pixels into a caller's buffer; too small a buffer gets an empty block.
-void get_into(ScreenPage page, const Region& region, std::span<std::uint8_t> block)
-{
+void get_into(ScreenPage page, const Region& region, std::span<std::uint8_t> block) {
     if (block.size() < BLOCK_HEADER_BYTES) {
         return;
     }
@@ -104,8 +97,7 @@ void get_into(ScreenPage page, const Region& region, std::span<std::uint8_t> blo
                    block.subspan(BLOCK_HEADER_BYTES), region.width);
 }
 
-ImageBlock get_block(ScreenPage page, const Region& region)
-{
+ImageBlock get_block(ScreenPage page, const Region& region) {
     try {
         const auto width = static_cast<std::uint16_t>(region.width);
         ImageBlock block{width, static_cast<std::uint16_t>(width == 0 ? 0 : region.height)};
@@ -118,8 +110,7 @@ ImageBlock get_block(ScreenPage page, const Region& region)
 }
 
 // Draws the block's pixels inside the edges; masked puts leave out the transparent colour.
-void put(int x, int y, ImageBlockView block, Edges edges, bool masked, std::uint8_t transparent)
-{
+void put(int x, int y, ImageBlockView block, Edges edges, bool masked, std::uint8_t transparent) {
     const std::span<const std::uint8_t> pixels = block.pixels();
     if (block.empty() || pixels.empty()) {
         return;
@@ -142,38 +133,32 @@ void put(int x, int y, ImageBlockView block, Edges edges, bool masked, std::uint
     }
 }
 
-void put_masked(int x, int y, ImageBlockView block, bool clip_rows, bool clip_columns)
-{
+void put_masked(int x, int y, ImageBlockView block, bool clip_rows, bool clip_columns) {
     const std::uint8_t transparent = gfx_transparent;
     const ClipWindow window = gfx_clip;
-    const Edges edges = on_page(Edges{clip_columns ? window.left : PAGE_EDGES.left,
-                                      clip_rows ? window.top : PAGE_EDGES.top,
-                                      clip_columns ? window.right : PAGE_EDGES.right,
-                                      clip_rows ? window.bottom : PAGE_EDGES.bottom});
+    const Edges edges =
+        on_page(Edges{clip_columns ? window.left : PAGE_EDGES.left, clip_rows ? window.top : PAGE_EDGES.top,
+                      clip_columns ? window.right : PAGE_EDGES.right, clip_rows ? window.bottom : PAGE_EDGES.bottom});
     put(x, y, block, edges, true, transparent);
 }
 
 }  // namespace
 
-ImageBlock::ImageBlock(std::uint16_t width, std::uint16_t height) : bytes_(gfx_block_bytes(width, height))
-{
+ImageBlock::ImageBlock(std::uint16_t width, std::uint16_t height) : bytes_(gfx_block_bytes(width, height)) {
     write_word(bytes_, 0, width);
     write_word(bytes_, 2, height);
 }
 
-std::span<std::uint8_t> ImageBlock::pixels()
-{
+std::span<std::uint8_t> ImageBlock::pixels() {
     return bytes_.empty() ? std::span<std::uint8_t>{} : std::span<std::uint8_t>{bytes_}.subspan(BLOCK_HEADER_BYTES);
 }
 
-ImageBlock gfx_get_block(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
-{
+ImageBlock gfx_get_block(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     return get_block(gfx_page_address(gfx_current_page), unclipped_region(x1, y1, x2, y2));
 }
 
 void gfx_get_block_into(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                        std::span<std::uint8_t> block)
-{
+                        std::span<std::uint8_t> block) {
     const Region region = unclipped_region(x1, y1, x2, y2);
     get_into(gfx_page_address(gfx_current_page), region, block);
     // An unclipped get always writes both words, even for an empty block.
@@ -182,30 +167,21 @@ void gfx_get_block_into(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
     }
 }
 
-ImageBlock gfx_get_block_clipped(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
-{
+ImageBlock gfx_get_block_clipped(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     return get_block(gfx_page_address(gfx_current_page), clipped_region(x1, y1, x2, y2, gfx_clip));
 }
 
 void gfx_get_block_clipped_into(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                                std::span<std::uint8_t> block)
-{
+                                std::span<std::uint8_t> block) {
     get_into(gfx_page_address(gfx_current_page), clipped_region(x1, y1, x2, y2, gfx_clip), block);
 }
 
-void gfx_put_block(std::int16_t x, std::int16_t y, ImageBlockView block)
-{
-    put(x, y, block, PAGE_EDGES, false, 0);
-}
+void gfx_put_block(std::int16_t x, std::int16_t y, ImageBlockView block) { put(x, y, block, PAGE_EDGES, false, 0); }
 
 void gfx_put_masked(std::int16_t x, std::int16_t y, ImageBlockView block) { put_masked(x, y, block, true, true); }
 
-void gfx_put_masked_rows(std::int16_t x, std::int16_t y, ImageBlockView block)
-{
-    put_masked(x, y, block, true, false);
-}
+void gfx_put_masked_rows(std::int16_t x, std::int16_t y, ImageBlockView block) { put_masked(x, y, block, true, false); }
 
-void gfx_put_masked_columns(std::int16_t x, std::int16_t y, ImageBlockView block)
-{
+void gfx_put_masked_columns(std::int16_t x, std::int16_t y, ImageBlockView block) {
     put_masked(x, y, block, false, true);
 }

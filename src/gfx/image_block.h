@@ -17,8 +17,7 @@
 inline constexpr std::size_t BLOCK_HEADER_BYTES = 4;
 
 // Bytes of a width x height block, header included (a whole page gives 64,004).
-constexpr std::size_t gfx_block_bytes(std::uint16_t width, std::uint16_t height)
-{
+constexpr std::size_t gfx_block_bytes(std::uint16_t width, std::uint16_t height) {
     return BLOCK_HEADER_BYTES + std::size_t{width} * height;
 }
 
@@ -33,8 +32,7 @@ public:
     constexpr std::uint16_t height() const { return word_at(2); }
     constexpr bool empty() const { return width() == 0 || height() == 0; }
     // The rows; empty when the bytes are too few for the header's size (such a block draws nothing).
-    constexpr std::span<const std::uint8_t> pixels() const
-    {
+    constexpr std::span<const std::uint8_t> pixels() const {
         const std::size_t size = gfx_block_bytes(width(), height());
         return bytes_.size() >= size ? bytes_.subspan(BLOCK_HEADER_BYTES, size - BLOCK_HEADER_BYTES)
                                      : std::span<const std::uint8_t>{};
@@ -42,8 +40,7 @@ public:
     constexpr std::span<const std::uint8_t> bytes() const { return bytes_; }
 
 private:
-    constexpr std::uint16_t word_at(std::size_t offset) const
-    {
+    constexpr std::uint16_t word_at(std::size_t offset) const {
         if (bytes_.size() < offset + 2) {
             return 0;
         }
@@ -56,7 +53,7 @@ private:
 // A heap block that its holder owns; released when it goes out of scope or on reset().
 class ImageBlock {
 public:
-    ImageBlock() = default;                             // no block: empty, draws nothing
+    ImageBlock() = default;                                 // no block: empty, draws nothing
     ImageBlock(std::uint16_t width, std::uint16_t height);  // header set, pixels 0
 
     std::uint16_t width() const { return view().width(); }

@@ -26,20 +26,17 @@ struct RecordHeader {
     bool has_palette = false;
 };
 
-std::uint16_t word_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
+std::uint16_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-std::uint32_t dword_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
+std::uint32_t dword_at(std::span<const std::uint8_t> bytes, std::size_t at) {
     return word_at(bytes, at) | std::uint32_t{word_at(bytes, at + 2)} << 16;
 }
 
 // The gate of every reader of picture files: the signature must match, NUL included. Past the signature, a
 // file shorter than the header reads as if the missing bytes were 0.
-std::uint16_t read_file_header(DataFile& file, FileHeader& header)
-{
+std::uint16_t read_file_header(DataFile& file, FileHeader& header) {
     std::array<std::uint8_t, PICTURE_FILE_HEADER_BYTES> bytes{};
     if (file.read(bytes) <= PICTURE_SIGNATURE.size() ||
         !std::equal(PICTURE_SIGNATURE.begin(), PICTURE_SIGNATURE.end(), bytes.begin()) ||
@@ -56,15 +53,13 @@ std::uint16_t read_file_header(DataFile& file, FileHeader& header)
 // The index must lie below the count, and below the 64 entries that the offset table holds.
 bool has_picture(const FileHeader& header, std::uint16_t n) { return n < header.count && n < MAX_PICTURES; }
 
-RecordHeader read_record_header(DataFile& file)
-{
+RecordHeader read_record_header(DataFile& file) {
     std::array<std::uint8_t, PICTURE_HEADER_BYTES> bytes{};
     file.read(bytes);
     return RecordHeader{word_at(bytes, 0), bytes[2] != 0, bytes[3] != 0};
 }
 
-void load_pixels(DataFile& file, const RecordHeader& record, std::uint16_t page)
-{
+void load_pixels(DataFile& file, const RecordHeader& record, std::uint16_t page) {
     if (!record.packed) {
         // Raw pixels go straight into the frame; a short read leaves the rest of it as it was.
         file.read(gfx_page_address(page));
@@ -80,22 +75,19 @@ void load_pixels(DataFile& file, const RecordHeader& record, std::uint16_t page)
     gfx_unpack_picture(packed, page);
 }
 
-void put_word(std::vector<std::uint8_t>& out, std::uint16_t value)
-{
+void put_word(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void put_dword_at(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
+void put_dword_at(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
 // Equal pixels from `at` on, counted up to `limit`.
-int run_length(std::span<const std::uint8_t> pixels, std::size_t at, int limit)
-{
+int run_length(std::span<const std::uint8_t> pixels, std::size_t at, int limit) {
     int n = 1;
     while (n < limit && at + static_cast<std::size_t>(n) < pixels.size() && pixels[at + n] == pixels[at]) {
         ++n;
@@ -104,8 +96,7 @@ int run_length(std::span<const std::uint8_t> pixels, std::size_t at, int limit)
 }
 
 // Opens a picture file and reads its header: PIC_CANNOT_OPEN, PIC_BAD_SIGNATURE or PIC_OK.
-std::uint16_t open_picture_file(std::string_view file_name, DataFile& file, FileHeader& header)
-{
+std::uint16_t open_picture_file(std::string_view file_name, DataFile& file, FileHeader& header) {
     file = DataFile::open(file_name, FileAccess::read);
     if (!file.is_open()) {
         return PIC_CANNOT_OPEN;
@@ -115,8 +106,7 @@ std::uint16_t open_picture_file(std::string_view file_name, DataFile& file, File
 
 }  // namespace
 
-std::uint16_t gfx_load_picture(std::string_view file_name, std::uint16_t n)
-{
+std::uint16_t gfx_load_picture(std::string_view file_name, std::uint16_t n) {
     DataFile file;
     FileHeader header;
     if (const std::uint16_t result = open_picture_file(file_name, file, header); result != PIC_OK) {
@@ -144,8 +134,7 @@ std::uint16_t gfx_load_picture(std::string_view file_name, std::uint16_t n)
     return PIC_OK;
 }
 
-void gfx_unpack_picture(std::span<const std::uint8_t> data, std::uint16_t page)
-{
+void gfx_unpack_picture(std::span<const std::uint8_t> data, std::uint16_t page) {
     const ScreenPage frame = gfx_page_address(page);
     std::size_t out = 0;
     std::size_t in = 0;
@@ -169,8 +158,7 @@ void gfx_unpack_picture(std::span<const std::uint8_t> data, std::uint16_t page)
     }
 }
 
-std::uint16_t gfx_read_picture_info(std::string_view file_name, PictureFileInfo& info)
-{
+std::uint16_t gfx_read_picture_info(std::string_view file_name, PictureFileInfo& info) {
     DataFile file;
     FileHeader header;
     if (const std::uint16_t result = open_picture_file(file_name, file, header); result != PIC_OK) {
@@ -196,8 +184,7 @@ std::uint16_t gfx_read_picture_info(std::string_view file_name, PictureFileInfo&
     return PIC_OK;
 }
 
-std::vector<std::uint8_t> gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE> pixels)
-{
+std::vector<std::uint8_t> gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE> pixels) {
     std::vector<std::uint8_t> out;
     std::size_t at = 0;
     while (at < pixels.size()) {
@@ -220,8 +207,7 @@ std::vector<std::uint8_t> gfx_pack_picture(std::span<const std::uint8_t, PAGE_SI
     return out;
 }
 
-std::vector<std::uint8_t> gfx_write_picture_file(std::span<const PictureSource> pictures)
-{
+std::vector<std::uint8_t> gfx_write_picture_file(std::span<const PictureSource> pictures) {
     if (pictures.size() > MAX_PICTURES) {
         throw std::invalid_argument("a picture file holds at most 64 pictures");
     }

@@ -20,9 +20,9 @@
 #include "gfx/builtin_palette.h"
 #include "gfx/screen.h"
 
-extern Palette gfx_palette;              // the program palette; BUILTIN_PALETTE at start
-extern std::uint16_t gfx_palette_to_dac; // 1 (start): the loader sends a picture's palette to the DAC;
-                                         // 0: it copies it into gfx_palette instead
+extern Palette gfx_palette;               // the program palette; BUILTIN_PALETTE at start
+extern std::uint16_t gfx_palette_to_dac;  // 1 (start): the loader sends a picture's palette to the DAC;
+                                          // 0: it copies it into gfx_palette instead
 
 inline constexpr std::string_view PICTURE_SIGNATURE = "Game13h Picture";  // then NUL: 16 bytes
 inline constexpr std::size_t PICTURE_FILE_HEADER_BYTES = 274;
@@ -57,11 +57,11 @@ std::span<const std::uint8_t, 3> gfx_get_dac_entry(std::uint16_t index);
 
 // What a picture file holds, for tools.
 struct PictureInfo {
-    std::uint32_t offset = 0;         // of the picture's record, from the start of the file
+    std::uint32_t offset = 0;  // of the picture's record, from the start of the file
     bool packed = false;
     std::uint16_t packed_length = 0;  // bytes of packed data (when packed)
     bool has_palette = false;
-    bool complete = false;            // the file holds every byte of the record
+    bool complete = false;  // the file holds every byte of the record
 };
 struct PictureFileInfo {
     std::uint8_t count = 0;             // the header's count, which may exceed 64

@@ -22,8 +22,7 @@ constinit std::array<std::unique_ptr<Frame>, MAX_PAGES> g_frames{};
 
 // Fills the part of the rectangle that lies on the page, so that no primitive writes outside its frame.
 // An empty rectangle (x2 < x1 or y2 < y1) fills nothing.
-void fill_rect(ScreenPage page, int x1, int y1, int x2, int y2, std::uint8_t colour)
-{
+void fill_rect(ScreenPage page, int x1, int y1, int x2, int y2, std::uint8_t colour) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, SCREEN_WIDTH - 1);
@@ -42,14 +41,12 @@ std::uint8_t low_byte(std::uint16_t colour) { return static_cast<std::uint8_t>(c
 
 }  // namespace
 
-void gfx_mode13_on()
-{
+void gfx_mode13_on() {
     pc_video_set_mode(VideoMode::mode13);
     gfx_apply_palette();
 }
 
-void gfx_return_to_text()
-{
+void gfx_return_to_text() {
     pc_video_set_mode(VideoMode::text3);
     if (mouse_installed != 0) {
         mouse_shutdown();
@@ -61,8 +58,7 @@ void gfx_return_to_text()
 
 void gfx_display_enable(std::uint16_t on) { pc_video_set_refresh(on != 0); }
 
-void gfx_set_clip(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)
-{
+void gfx_set_clip(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
     gfx_clip = ClipWindow{left, top, right, bottom};
 }
 
@@ -70,13 +66,11 @@ void gfx_wait_ms(std::uint16_t ms) { pc_clock_wait_us(std::uint32_t{ms} * 1000u)
 
 std::uint16_t gfx_swap_bytes(std::uint16_t value) { return static_cast<std::uint16_t>(value << 8 | value >> 8); }
 
-void gfx_fill_box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour)
-{
+void gfx_fill_box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour) {
     fill_rect(gfx_page_address(gfx_current_page), x1, y1, x2, y2, low_byte(colour));
 }
 
-void gfx_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour)
-{
+void gfx_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour) {
     const ScreenPage page = gfx_page_address(gfx_current_page);
     const std::uint8_t c = low_byte(colour);
     // One or two rows are all border.
@@ -90,24 +84,20 @@ void gfx_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int
     fill_rect(page, x1, y2, x2, y2, c);
 }
 
-void gfx_clear(std::uint16_t colour)
-{
+void gfx_clear(std::uint16_t colour) {
     const ScreenPage page = gfx_page_address(gfx_current_page);
     std::ranges::fill(page, low_byte(colour));
 }
 
-void gfx_hline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour)
-{
+void gfx_hline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour) {
     fill_rect(gfx_page_address(gfx_current_page), x, y, x + length - 1, y, low_byte(colour));
 }
 
-void gfx_vline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour)
-{
+void gfx_vline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour) {
     fill_rect(gfx_page_address(gfx_current_page), x, y, x, y + length - 1, low_byte(colour));
 }
 
-void gfx_dline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour)
-{
+void gfx_dline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour) {
     const ScreenPage page = gfx_page_address(gfx_current_page);
     // Only the steps whose pixel lies on the page are drawn.
     const int first = std::max({0, -int{x}, -int{y}});
@@ -117,8 +107,7 @@ void gfx_dline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16
     }
 }
 
-std::uint16_t gfx_alloc_pages(std::uint16_t count)
-{
+std::uint16_t gfx_alloc_pages(std::uint16_t count) {
     if (count == 0 || count > MAX_PAGES) {
         return PAGES_BAD_COUNT;
     }
@@ -139,8 +128,7 @@ std::uint16_t gfx_alloc_pages(std::uint16_t count)
     return PAGES_OK;
 }
 
-void gfx_free_pages()
-{
+void gfx_free_pages() {
     if (gfx_page_count == 0) {
         return;
     }
@@ -150,16 +138,14 @@ void gfx_free_pages()
     }
 }
 
-ScreenPage gfx_page_address(std::uint16_t page)
-{
+ScreenPage gfx_page_address(std::uint16_t page) {
     if (page >= 1 && page <= MAX_PAGES && g_frames[page - 1]) {
         return ScreenPage{*g_frames[page - 1]};
     }
     return pc_video_frame();
 }
 
-void gfx_copy_page(std::uint16_t src, std::uint16_t dst)
-{
+void gfx_copy_page(std::uint16_t src, std::uint16_t dst) {
     const ScreenPage from = gfx_page_address(src);
     const ScreenPage to = gfx_page_address(dst);
     if (from.data() != to.data()) {
@@ -167,8 +153,7 @@ void gfx_copy_page(std::uint16_t src, std::uint16_t dst)
     }
 }
 
-void gfx_show_page(std::uint16_t page)
-{
+void gfx_show_page(std::uint16_t page) {
     gfx_current_page = 0;
     gfx_copy_page(page, 0);
 }

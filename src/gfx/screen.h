@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <span>
 
-inline constexpr int SCREEN_WIDTH = 320;                         // pixels per row
-inline constexpr int SCREEN_HEIGHT = 200;                        // rows per page
-inline constexpr int PAGE_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;   // 64,000 bytes, pixel (x, y) at y * 320 + x
-inline constexpr std::uint16_t MAX_PAGES = 3;                    // off-screen pages 1..3
+inline constexpr int SCREEN_WIDTH = 320;                        // pixels per row
+inline constexpr int SCREEN_HEIGHT = 200;                       // rows per page
+inline constexpr int PAGE_SIZE = SCREEN_WIDTH * SCREEN_HEIGHT;  // 64,000 bytes, pixel (x, y) at y * 320 + x
+inline constexpr std::uint16_t MAX_PAGES = 3;                   // off-screen pages 1..3
 
 // One frame of pixels, row by row from the top, each row from the left.
 using ScreenPage = std::span<std::uint8_t, PAGE_SIZE>;

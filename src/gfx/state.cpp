@@ -10,8 +10,7 @@ constinit std::uint8_t gfx_transparent = 255;
 constinit Palette gfx_palette = BUILTIN_PALETTE;
 constinit std::uint16_t gfx_palette_to_dac = 1;
 
-void gfx_init()
-{
+void gfx_init() {
     gfx_free_pages();
     gfx_current_page = 0;
     gfx_page_count = 0;

@@ -23,11 +23,11 @@ inline constexpr KeyCode KEY_PGDN = 0x5100;
 inline constexpr int KBD_MAKE_CODES = 128;  // make codes 00h..7Fh
 
 // Hook state, written only by kbd_interrupt_handler while the hook is installed.
-extern std::uint16_t kbd_hook_installed;                        // 1 while the raw hook is installed
-extern std::array<std::uint8_t, KBD_MAKE_CODES> kbd_key_down;   // 1 while the key of that make code is held
-extern std::uint16_t kbd_keys_down;                             // how many entries of kbd_key_down are 1
-extern std::uint8_t kbd_last_scan;                              // the last make code seen
-extern KeyboardInterruptHandler kbd_saved_vector;               // the keyboard vector found at install
+extern std::uint16_t kbd_hook_installed;                       // 1 while the raw hook is installed
+extern std::array<std::uint8_t, KBD_MAKE_CODES> kbd_key_down;  // 1 while the key of that make code is held
+extern std::uint16_t kbd_keys_down;                            // how many entries of kbd_key_down are 1
+extern std::uint8_t kbd_last_scan;                             // the last make code seen
+extern KeyboardInterruptHandler kbd_saved_vector;              // the keyboard vector found at install
 
 // Every waiting key is discarded.
 void kbd_flush();

@@ -49,22 +49,10 @@ constexpr std::uint16_t STATE_BOTH = 3;
 // The arrow the cursor starts with, tip at the top-left: K black outline, W white inner edge, g d s the grey
 // fill (07h, 08h, 18h), '.' colour FFh, which the masked put skips while it is the transparent colour.
 constexpr std::array<std::string_view, MOUSE_CURSOR_SIZE> ARROW = {
-    "K...............",
-    "KK..............",
-    "KWK.............",
-    "KWgK............",
-    "KWggK...........",
-    "KWgggK..........",
-    "KWggggK.........",
-    "KWgggggK........",
-    "KWggggggK.......",
-    "KWggggdddK......",
-    "KWgggddsKKK.....",
-    "KWdKKdsK........",
-    "KdK.KdsK........",
-    "KK...KdsK.......",
-    "K....KdsK.......",
-    "......KK........",
+    "K...............", "KK..............", "KWK.............", "KWgK............",
+    "KWggK...........", "KWgggK..........", "KWggggK.........", "KWgggggK........",
+    "KWggggggK.......", "KWggggdddK......", "KWgggddsKKK.....", "KWdKKdsK........",
+    "KdK.KdsK........", "KK...KdsK.......", "K....KdsK.......", "......KK........",
 };
 
 constexpr std::uint8_t arrow_colour(char c) {
@@ -242,9 +230,7 @@ std::uint16_t mouse_in_rect(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     return x1 <= mouse_x && mouse_x <= x2 && y1 <= mouse_y && mouse_y <= y2 ? 1 : 0;
 }
 
-std::uint16_t mouse_buttons_down(std::uint16_t mask) {
-    return (pc_mouse_state().buttons & mask) == mask ? 1 : 0;
-}
+std::uint16_t mouse_buttons_down(std::uint16_t mask) { return (pc_mouse_state().buttons & mask) == mask ? 1 : 0; }
 
 void mouse_set_position(std::int16_t x, std::int16_t y) {
     const bool shown = mouse_cursor_shown != 0;
@@ -302,8 +288,8 @@ void mouse_event_handler(std::uint16_t buttons, std::uint16_t x_units, std::uint
     case STATE_LEFT:
         mouse_left_down = 1;
         call(mouse_on_left);
-        if (mouse_click_armed != 0 &&
-            static_cast<std::int16_t>(tick - mouse_release_tick) < static_cast<std::int16_t>(mouse_double_click_ticks)) {
+        if (mouse_click_armed != 0 && static_cast<std::int16_t>(tick - mouse_release_tick) <
+                                          static_cast<std::int16_t>(mouse_double_click_ticks)) {
             mouse_double_clicked = 1;
             call(mouse_on_double_click);
         }

@@ -11,8 +11,7 @@
 #include "platform/png_image.h"
 #include "platform/video.h"
 
-void pc_capture_png(const std::filesystem::path& file)
-{
+void pc_capture_png(const std::filesystem::path& file) {
     const auto palette = host_visible_palette();
     const auto frame = pc_video_frame();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(VIDEO_FRAME_BYTES) * 3);
@@ -29,8 +28,7 @@ void pc_capture_png(const std::filesystem::path& file)
     }
 }
 
-void pc_capture_dump(const std::filesystem::path& file)
-{
+void pc_capture_dump(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     const auto frame = pc_video_frame();
     const auto dac = pc_dac_table();

@@ -9,8 +9,7 @@ namespace {
 
 std::filesystem::path g_data_dir = ".";
 
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
+bool same_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
@@ -22,8 +21,7 @@ void pc_files_set_data_dir(const std::filesystem::path& dir) { g_data_dir = dir;
 
 const std::filesystem::path& pc_files_data_dir() { return g_data_dir; }
 
-std::optional<std::filesystem::path> pc_files_find(std::string_view name)
-{
+std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
     std::error_code error;
     const std::filesystem::path given{name};
     if (given.has_parent_path()) {
@@ -44,8 +42,7 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name)
     return std::nullopt;
 }
 
-DataFile DataFile::open(std::string_view name, FileAccess access)
-{
+DataFile DataFile::open(std::string_view name, FileAccess access) {
     DataFile file;
     if (name.empty()) {
         return file;
@@ -58,8 +55,7 @@ DataFile DataFile::open(std::string_view name, FileAccess access)
 
 DataFile::DataFile(DataFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
 
-DataFile& DataFile::operator=(DataFile&& other) noexcept
-{
+DataFile& DataFile::operator=(DataFile&& other) noexcept {
     if (this != &other) {
         close();
         file_ = std::exchange(other.file_, nullptr);
@@ -69,23 +65,19 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept
 
 DataFile::~DataFile() { close(); }
 
-std::size_t DataFile::read(std::span<std::uint8_t> into)
-{
+std::size_t DataFile::read(std::span<std::uint8_t> into) {
     return file_ != nullptr ? std::fread(into.data(), 1, into.size(), file_) : 0;
 }
 
-std::size_t DataFile::write(std::span<const std::uint8_t> from)
-{
+std::size_t DataFile::write(std::span<const std::uint8_t> from) {
     return file_ != nullptr ? std::fwrite(from.data(), 1, from.size(), file_) : 0;
 }
 
-bool DataFile::seek(std::uint32_t offset)
-{
+bool DataFile::seek(std::uint32_t offset) {
     return file_ != nullptr && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
 }
 
-std::uint32_t DataFile::length() const
-{
+std::uint32_t DataFile::length() const {
     if (file_ == nullptr) {
         return 0;
     }
@@ -96,8 +88,7 @@ std::uint32_t DataFile::length() const
     return end > 0 ? static_cast<std::uint32_t>(end) : 0;
 }
 
-void DataFile::close()
-{
+void DataFile::close() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;

@@ -37,8 +37,8 @@ public:
     // Bytes read or written (fewer at the end of the file or on an error).
     std::size_t read(std::span<std::uint8_t> into);
     std::size_t write(std::span<const std::uint8_t> from);
-    bool seek(std::uint32_t offset);   // from the start of the file
-    std::uint32_t length() const;      // bytes
+    bool seek(std::uint32_t offset);  // from the start of the file
+    std::uint32_t length() const;     // bytes
     void close();
 
 private:

@@ -26,7 +26,7 @@ constexpr std::uint8_t CONTROL_START2 = 0x02;
 constexpr std::uint8_t CONTROL_START1 = 0x01;
 
 struct ChipTimer {
-    std::uint8_t count;        // register 02h or 03h
+    std::uint8_t count;  // register 02h or 03h
     bool running;
     bool masked;
     bool expired;              // the flag, latched until reset
@@ -43,8 +43,7 @@ struct FmPorts {
 constinit FmPorts fm{};
 
 // Raises the flag when the timer overflowed since its flag last counted.
-void latch(ChipTimer& t, std::uint64_t step_ns)
-{
+void latch(ChipTimer& t, std::uint64_t step_ns) {
     if (!t.running || t.masked || t.expired) {
         return;
     }
@@ -57,15 +56,13 @@ void latch(ChipTimer& t, std::uint64_t step_ns)
 }
 
 // Advances chip time by one port access and latches the timer flags that have risen by then.
-void fm_access()
-{
+void fm_access() {
     fm.bus_ns = std::max(fm.bus_ns + PORT_ACCESS_NS, pc_sound_now_us() * 1'000);
     latch(fm.timer1, TIMER1_STEP_NS);
     latch(fm.timer2, TIMER2_STEP_NS);
 }
 
-void fm_control(std::uint8_t value)
-{
+void fm_control(std::uint8_t value) {
     if (value & CONTROL_RESET_FLAGS) {
         // The flag reset ignores the other bits.
         for (ChipTimer* t : {&fm.timer1, &fm.timer2}) {
@@ -88,15 +85,13 @@ void fm_control(std::uint8_t value)
 
 }  // namespace
 
-void pc_fm_write_address(std::uint8_t reg)
-{
+void pc_fm_write_address(std::uint8_t reg) {
     InterruptsDisabled guard;
     fm_access();
     fm.selected = reg;
 }
 
-void pc_fm_write_data(std::uint8_t value)
-{
+void pc_fm_write_data(std::uint8_t value) {
     InterruptsDisabled guard;
     if (!pc_sound_has_chip()) {
         return;
@@ -111,8 +106,7 @@ void pc_fm_write_data(std::uint8_t value)
     pc_sound_chip_write(fm.selected, value);
 }
 
-std::uint8_t pc_fm_read_status()
-{
+std::uint8_t pc_fm_read_status() {
     InterruptsDisabled guard;
     if (!pc_sound_has_chip()) {
         return 0xFF;
@@ -120,17 +114,12 @@ std::uint8_t pc_fm_read_status()
     fm_access();
     const bool t1 = fm.timer1.expired;
     const bool t2 = fm.timer2.expired;
-    return static_cast<std::uint8_t>((t1 || t2 ? STATUS_IRQ : 0) | (t1 ? STATUS_TIMER1 : 0) |
-                                     (t2 ? STATUS_TIMER2 : 0));
+    return static_cast<std::uint8_t>((t1 || t2 ? STATUS_IRQ : 0) | (t1 ? STATUS_TIMER1 : 0) | (t2 ? STATUS_TIMER2 : 0));
 }
 
-bool pc_fm_present()
-{
+bool pc_fm_present() {
     InterruptsDisabled guard;
     return pc_sound_has_chip();
 }
 
-void pc_fm_reset_device()
-{
-    fm = FmPorts{};
-}
+void pc_fm_reset_device() { fm = FmPorts{}; }

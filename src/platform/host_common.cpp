@@ -26,8 +26,7 @@ HostState g_host;
 // The running host, for the clock, which the sound side's thread reads too.
 std::atomic<HostBackend*> g_active{nullptr};
 
-HostBackend& backend()
-{
+HostBackend& backend() {
     if (HostBackend* active = g_active.load(std::memory_order_acquire)) {
         return *active;
     }
@@ -41,8 +40,7 @@ bool host_started() { return g_host.backend != nullptr; }
 // One delivery pass: host events, due script commands, mouse events, presentation. True when anything
 // happened that the program may want to react to at once. A handler that waits runs passes of its own inside
 // this one: keys, script and time go on, and the mouse driver holds its events back until the handler returns.
-bool pass(HostBackend& host)
-{
+bool pass(HostBackend& host) {
     if (g_host.ended && !g_host.quit_thrown) {
         g_host.quit_thrown = true;
         throw HostQuit{};
@@ -71,8 +69,7 @@ bool pass(HostBackend& host)
 }
 
 // When the next pass has something to do without a host event.
-std::uint64_t next_due(std::uint64_t now)
-{
+std::uint64_t next_due(std::uint64_t now) {
     if (g_host.ended && !g_host.quit_thrown) {
         return now;
     }
@@ -89,8 +86,7 @@ std::uint64_t host_now_us() { return backend().now_us(); }
 
 std::uint32_t host_seconds_of_day() { return backend().seconds_of_day(); }
 
-std::array<std::uint32_t, 256> host_visible_palette()
-{
+std::array<std::uint32_t, 256> host_visible_palette() {
     std::array<std::uint32_t, 256> palette{};
     if (pc_video_shows_frame()) {
         const auto dac = pc_dac_table();
@@ -103,8 +99,7 @@ std::array<std::uint32_t, 256> host_visible_palette()
 }
 
 void host_convert_frame(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
-                        const std::array<std::uint32_t, 256>& palette, void* rows, int pitch_bytes)
-{
+                        const std::array<std::uint32_t, 256>& palette, void* rows, int pitch_bytes) {
     const auto pitch = static_cast<std::size_t>(pitch_bytes);
     for (std::size_t y = 0; y < VIDEO_HEIGHT; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(rows) + y * pitch);
@@ -115,8 +110,7 @@ void host_convert_frame(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
     }
 }
 
-void pc_host_start(const HostOptions& options)
-{
+void pc_host_start(const HostOptions& options) {
     pc_host_stop();
     // The whole script is checked before anything opens or runs.
     Script script = options.script ? script_load(*options.script) : Script{};
@@ -142,8 +136,7 @@ void pc_host_start(const HostOptions& options)
     g_host.ended = g_host.script_ends_run && g_host.script.finished(g_host.backend->now_us());
 }
 
-void pc_host_stop()
-{
+void pc_host_stop() {
     if (!host_started()) {
         return;
     }
@@ -155,8 +148,7 @@ void pc_host_stop()
 
 bool pc_host_running() { return host_started(); }
 
-void host_pump_expecting(std::uint64_t change_us)
-{
+void host_pump_expecting(std::uint64_t change_us) {
     HostBackend& host = backend();
     host.poll_step();
     if (pass(host) || !host.sleeps_when_idle()) {
@@ -168,8 +160,7 @@ void host_pump_expecting(std::uint64_t change_us)
 
 void pc_host_pump() { host_pump_expecting(HOST_NEVER); }
 
-void pc_host_wait_until(std::uint64_t deadline_us)
-{
+void pc_host_wait_until(std::uint64_t deadline_us) {
     HostBackend& host = backend();
     pass(host);
     while (host.now_us() < deadline_us) {

@@ -33,7 +33,7 @@ public:
     virtual bool quit_requested() const = 0;
     // Shows the frame when it or the colour table changed and a display refresh is due.
     struct Presented {
-        bool changed;    // the frame or the colour table changed since the previous call: the program draws
+        bool changed;          // the frame or the colour table changed since the previous call: the program draws
         std::uint64_t due_us;  // when a change not yet shown may be shown; HOST_NEVER when the display is up to date
     };
     virtual Presented present() = 0;

@@ -14,8 +14,7 @@ constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
 class HeadlessHost final : public HostBackend {
 public:
     HeadlessHost(const HostOptions& options, bool drive_sound) : options_(options), drive_sound_(drive_sound) {}
-    ~HeadlessHost() override
-    {
+    ~HeadlessHost() override {
         if (sound_open_) {
             pc_sound_close();
         }
@@ -23,8 +22,7 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    void begin() override
-    {
+    void begin() override {
         if (drive_sound_) {
             pc_sound_open(options_, OPL_NATIVE_RATE_HZ, !options_.mute);
             sound_open_ = true;
@@ -32,8 +30,7 @@ public:
     }
 
     std::uint64_t now_us() const override { return now_us_; }
-    std::uint32_t seconds_of_day() const override
-    {
+    std::uint32_t seconds_of_day() const override {
         return static_cast<std::uint32_t>(now_us_ / US_PER_SECOND % SECONDS_PER_DAY);
     }
     void poll_step() override { advance_to(now_us_ + POLL_STEP_US); }
@@ -45,8 +42,7 @@ public:
     void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }
 
 private:
-    void advance_to(std::uint64_t us)
-    {
+    void advance_to(std::uint64_t us) {
         if (us <= now_us_) {
             return;
         }
@@ -64,7 +60,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options, bool drive_sound)
-{
+std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options, bool drive_sound) {
     return std::make_unique<HeadlessHost>(options, drive_sound);
 }

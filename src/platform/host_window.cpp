@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int DRIVER_WIDTH = 640;                 // driver units across: two per screen pixel
-constexpr double ASPECT_PIXEL_HEIGHT = 1.2;       // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
+constexpr int DRIVER_WIDTH = 640;            // driver units across: two per screen pixel
+constexpr double ASPECT_PIXEL_HEIGHT = 1.2;  // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
 constexpr int DEFAULT_REFRESH_HZ = 60;
 // The longest the host sleeps between two delivery passes: a loop that watches the BIOS tick counter still
 // sees it move about as often as it changes, events that a device holds back for a while (the driver keeps
@@ -33,7 +33,7 @@ constexpr std::uint64_t IDLE_SLICE_US = 50'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 
 struct Layout {
-    SDL_Rect dest;        // where the frame goes, in renderer output pixels
+    SDL_Rect dest;  // where the frame goes, in renderer output pixels
     double window_to_output_x;
     double window_to_output_y;
 };
@@ -50,8 +50,7 @@ using SdlPtr = std::unique_ptr<T, SdlDestroy>;
 class SdlSubsystem {
 public:
     explicit SdlSubsystem(Uint32 flags) : flags_(flags), open_(SDL_InitSubSystem(flags) == 0) {}
-    ~SdlSubsystem()
-    {
+    ~SdlSubsystem() {
         if (open_) {
             SDL_QuitSubSystem(flags_);
         }
@@ -72,8 +71,7 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
     void open(SDL_AudioDeviceID id) { id_ = id; }
-    void close()
-    {
+    void close() {
         if (id_ != 0) {
             SDL_CloseAudioDevice(id_);
             id_ = 0;
@@ -131,13 +129,12 @@ private:
     bool dirty_ = true;
     std::optional<std::uint64_t> last_present_us_;
 
-    std::uint16_t buttons_ = 0;                      // driver mask of the host buttons held
+    std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
-    std::optional<SDL_Point> warped_to_;             // the motion event our own warp causes is not the user's
+    std::optional<SDL_Point> warped_to_;                       // the motion event our own warp causes is not the user's
 };
 
-[[noreturn]] void fail(const char* what)
-{
+[[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
 }
 
@@ -145,8 +142,7 @@ private:
 double shown_height(bool aspect) { return VIDEO_HEIGHT * (aspect ? ASPECT_PIXEL_HEIGHT : 1.0); }
 
 // The largest integer scale at which the window fits the display, at least 1.
-int fitting_scale(bool aspect)
-{
+int fitting_scale(bool aspect) {
     SDL_Rect usable{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
     SDL_GetDisplayUsableBounds(0, &usable);
     const double height = shown_height(aspect);
@@ -156,23 +152,17 @@ int fitting_scale(bool aspect)
     return std::max(1, std::min(across, down));
 }
 
-std::uint16_t button_mask(Uint8 sdl_button)
-{
+std::uint16_t button_mask(Uint8 sdl_button) {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT:
-        return 1;
-    case SDL_BUTTON_RIGHT:
-        return 2;
-    case SDL_BUTTON_MIDDLE:
-        return 4;
-    default:
-        return 0;
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
     }
 }
 
 WindowHost::WindowHost(const HostOptions& options)
-    : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO)
-{
+    : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO) {
     if (!video_.open()) {
         fail("no video");
     }
@@ -190,8 +180,8 @@ WindowHost::WindowHost(const HostOptions& options)
     const int scale = options.scale > 0 ? options.scale : fitting_scale(options_.aspect);
     const int width = VIDEO_WIDTH * scale;
     const int height = static_cast<int>(std::lround(shown_height(options_.aspect) * scale));
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_.reset(SDL_CreateWindow("zeplo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (!window_) {
         fail("no window");
@@ -203,8 +193,8 @@ WindowHost::WindowHost(const HostOptions& options)
     if (!renderer_) {
         fail("no renderer");
     }
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     VIDEO_WIDTH, VIDEO_HEIGHT));
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, VIDEO_WIDTH,
+                                     VIDEO_HEIGHT));
     if (!texture_) {
         fail("no texture");
     }
@@ -228,8 +218,7 @@ WindowHost::WindowHost(const HostOptions& options)
     }
 }
 
-WindowHost::~WindowHost()
-{
+WindowHost::~WindowHost() {
     // The callback stops before the sound side closes.
     audio_.close();
     if (sound_open_) {
@@ -237,8 +226,7 @@ WindowHost::~WindowHost()
     }
 }
 
-void WindowHost::begin()
-{
+void WindowHost::begin() {
     // No audio device means no FM chip: the program runs silent, as the original does without a card.
     pc_sound_open(options_, rate_, audio_.id() != 0);
     sound_open_ = true;
@@ -247,35 +235,30 @@ void WindowHost::begin()
     }
 }
 
-void WindowHost::audio_callback(void* /*unused*/, Uint8* stream, int bytes)
-{
+void WindowHost::audio_callback(void* /*unused*/, Uint8* stream, int bytes) {
     pc_sound_render(std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream),
                                             static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));
 }
 
-std::uint64_t WindowHost::now_us() const
-{
+std::uint64_t WindowHost::now_us() const {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-std::uint32_t WindowHost::seconds_of_day() const
-{
+std::uint32_t WindowHost::seconds_of_day() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
-void WindowHost::follow_sound()
-{
+void WindowHost::follow_sound() {
     if (audio_.id() == 0) {
         pc_sound_advance_to(now_us());
     }
 }
 
-bool WindowHost::take_events()
-{
+bool WindowHost::take_events() {
     follow_sound();
     bool any = false;
     SDL_Event event;
@@ -286,12 +269,9 @@ bool WindowHost::take_events()
     return any;
 }
 
-void WindowHost::handle(const SDL_Event& event)
-{
+void WindowHost::handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        quit_ = true;
-        break;
+    case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             quit_ = true;
@@ -348,13 +328,11 @@ void WindowHost::handle(const SDL_Event& event)
         feed_pointer(event.button.x, event.button.y);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
-Layout WindowHost::layout() const
-{
+Layout WindowHost::layout() const {
     int window_w = 1;
     int window_h = 1;
     int output_w = 1;
@@ -372,8 +350,7 @@ Layout WindowHost::layout() const
             double(output_h) / std::max(1, window_h)};
 }
 
-void WindowHost::feed_pointer(int window_x, int window_y)
-{
+void WindowHost::feed_pointer(int window_x, int window_y) {
     const Layout at = layout();
     const double x = (window_x * at.window_to_output_x - at.dest.x) * DRIVER_WIDTH / at.dest.w;
     const double y = (window_y * at.window_to_output_y - at.dest.y) * VIDEO_HEIGHT / at.dest.h;
@@ -382,8 +359,7 @@ void WindowHost::feed_pointer(int window_x, int window_y)
     pc_mouse_host_event(buttons_, driver_x, driver_y);
 }
 
-void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y)
-{
+void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
     // Only a pointer that is over our window follows the program; elsewhere it belongs to the user.
     if (SDL_GetMouseFocus() != window_.get()) {
         return;
@@ -397,19 +373,17 @@ void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y)
     warped_to_ = to;
 }
 
-void WindowHost::toggle_fullscreen()
-{
+void WindowHost::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
 }
 
-HostBackend::Presented WindowHost::present()
-{
+HostBackend::Presented WindowHost::present() {
     const auto frame = pc_video_frame();
     const auto palette = host_visible_palette();
-    const bool changed = palette != seen_palette_ ||
-                         std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
+    const bool changed =
+        palette != seen_palette_ || std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
     if (changed) {
         std::copy(frame.begin(), frame.end(), seen_frame_.begin());
         seen_palette_ = palette;
@@ -428,8 +402,7 @@ HostBackend::Presented WindowHost::present()
     return {changed, HOST_NEVER};
 }
 
-void WindowHost::draw()
-{
+void WindowHost::draw() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
@@ -443,8 +416,7 @@ void WindowHost::draw()
     SDL_RenderPresent(renderer_.get());
 }
 
-void WindowHost::sleep_until(std::uint64_t due_us)
-{
+void WindowHost::sleep_until(std::uint64_t due_us) {
     const std::uint64_t now = now_us();
     if (due_us > now) {
         const std::uint64_t left = std::min(due_us - now, IDLE_SLICE_US);
@@ -460,7 +432,6 @@ void WindowHost::sleep_until(std::uint64_t due_us)
 
 }  // namespace
 
-std::unique_ptr<HostBackend> host_make_window(const HostOptions& options)
-{
+std::unique_ptr<HostBackend> host_make_window(const HostOptions& options) {
     return std::make_unique<WindowHost>(options);
 }

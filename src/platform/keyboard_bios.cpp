@@ -17,9 +17,9 @@ struct KeyboardDevice {
     int head = 0;  // the slot read next
     int tail = 0;  // the slot written next; head == tail is empty, so one slot always stays free
     KeyboardInterruptHandler vector = bios_keyboard_handler;
-    std::uint8_t data = 0;        // port 60h during one interrupt
-    KeyCode translated = 0;       // the BIOS's own reading of that byte (the host translated the key already)
-    bool bell_due = false;        // a key was dropped since the last beep
+    std::uint8_t data = 0;   // port 60h during one interrupt
+    KeyCode translated = 0;  // the BIOS's own reading of that byte (the host translated the key already)
+    bool bell_due = false;   // a key was dropped since the last beep
     bool ringing = false;
 };
 

@@ -22,7 +22,7 @@ void pc_kbd_replace(KeyCode key);
 // acknowledges with pc_kbd_acknowledge. While a handler other than the BIOS one is installed, host keys reach
 // that handler as make and break bytes instead of the type-ahead buffer.
 using KeyboardInterruptHandler = void (*)();
-KeyboardInterruptHandler pc_kbd_get_vector();   // the BIOS handler until someone installs another
+KeyboardInterruptHandler pc_kbd_get_vector();  // the BIOS handler until someone installs another
 void pc_kbd_set_vector(KeyboardInterruptHandler handler);
-std::uint8_t pc_kbd_read_data();                // port 60h: the byte of the interrupt being handled
-void pc_kbd_acknowledge();                      // end of interrupt (port 20h)
+std::uint8_t pc_kbd_read_data();  // port 60h: the byte of the interrupt being handled
+void pc_kbd_acknowledge();        // end of interrupt (port 20h)

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::uint16_t X_MAX_AFTER_RESET = 639;
 constexpr std::uint16_t Y_MAX_AFTER_RESET = 199;
-constexpr std::uint16_t RATIO_X_AFTER_RESET = 8;   // mickeys per 8 driver units
+constexpr std::uint16_t RATIO_X_AFTER_RESET = 8;  // mickeys per 8 driver units
 constexpr std::uint16_t RATIO_Y_AFTER_RESET = 16;
-constexpr std::uint16_t SPEED_AFTER_RESET = 50;    // 50 is the speed of the mickey ratio itself
+constexpr std::uint16_t SPEED_AFTER_RESET = 50;  // 50 is the speed of the mickey ratio itself
 constexpr std::uint16_t BUTTON_MASK = 0x07;
 constexpr std::size_t QUEUE_SLOTS = 256;
 // How long a press holds back the events after it when nobody asks for the state (see pc_mouse_deliver_events).
@@ -256,6 +256,4 @@ MouseWarp pc_mouse_take_warp() {
     return warp;
 }
 
-void pc_mouse_device_reset() {
-    mouse = MouseDevice{};
-}
+void pc_mouse_device_reset() { mouse = MouseDevice{}; }

@@ -8,7 +8,7 @@
 // Event handler: buttons (mask), x and y in driver units, as the driver passes them in BX, CX and DX.
 using MouseEventHandler = void (*)(std::uint16_t buttons, std::uint16_t x, std::uint16_t y);
 
-inline constexpr std::uint16_t MOUSE_EVENT_MOTION = 0x01;       // event mask bits of function 0Ch
+inline constexpr std::uint16_t MOUSE_EVENT_MOTION = 0x01;  // event mask bits of function 0Ch
 inline constexpr std::uint16_t MOUSE_EVENT_LEFT_DOWN = 0x02;
 inline constexpr std::uint16_t MOUSE_EVENT_LEFT_UP = 0x04;
 inline constexpr std::uint16_t MOUSE_EVENT_RIGHT_DOWN = 0x08;

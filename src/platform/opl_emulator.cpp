@@ -19,15 +19,13 @@ constexpr int OPL2_CLOCK_HZ = 3'579'545;
 class NukedOpl final : public OplEmulator {
 public:
     explicit NukedOpl(std::uint32_t rate_hz)
-        : chip_(std::make_unique<opl3_chip>()), native_(rate_hz == OPL_CHIP_RATE_HZ)
-    {
+        : chip_(std::make_unique<opl3_chip>()), native_(rate_hz == OPL_CHIP_RATE_HZ) {
         OPL3_Reset(chip_.get(), rate_hz);
     }
 
     void write(std::uint8_t reg, std::uint8_t value) override { OPL3_WriteReg(chip_.get(), reg, value); }
 
-    void render(std::span<std::int16_t> out) override
-    {
+    void render(std::span<std::int16_t> out) override {
         // Left and right are equal while the OPL3 runs in its OPL2 mode. The OPL3's output stage is half as
         // loud as the OPL2's; doubling it puts both cores at the same level.
         std::array<Bit16s, 2> frame{};
@@ -49,22 +47,19 @@ private:
 class MameOpl final : public OplEmulator {
 public:
     explicit MameOpl(std::uint32_t rate_hz)
-        : chip_(OPLCreate(OPL_TYPE_YM3812, OPL2_CLOCK_HZ, static_cast<int>(rate_hz)))
-    {
+        : chip_(OPLCreate(OPL_TYPE_YM3812, OPL2_CLOCK_HZ, static_cast<int>(rate_hz))) {
         if (chip_ == nullptr) {
             throw std::runtime_error("cannot create the YM3812 emulator");
         }
         OPLResetChip(chip_.get());
     }
 
-    void write(std::uint8_t reg, std::uint8_t value) override
-    {
+    void write(std::uint8_t reg, std::uint8_t value) override {
         OPLWrite(chip_.get(), 0, reg);
         OPLWrite(chip_.get(), 1, value);
     }
 
-    void render(std::span<std::int16_t> out) override
-    {
+    void render(std::span<std::int16_t> out) override {
         YM3812UpdateOne(chip_.get(), out.data(), static_cast<int>(out.size()));
     }
 
@@ -77,8 +72,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OplEmulator> pc_opl_emulator_make(OplCore core, std::uint32_t rate_hz)
-{
+std::unique_ptr<OplEmulator> pc_opl_emulator_make(OplCore core, std::uint32_t rate_hz) {
     if (core == OplCore::mame) {
         return std::make_unique<MameOpl>(rate_hz);
     }

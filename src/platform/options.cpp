@@ -27,8 +27,7 @@ struct Value {
     int used;  // arguments taken, the option's own included
 };
 
-Value value_of(std::span<const std::string_view> args, std::string_view name, std::string_view what)
-{
+Value value_of(std::span<const std::string_view> args, std::string_view name, std::string_view what) {
     const std::string_view arg = args[0];
     if (arg.size() > name.size()) {
         return {arg.substr(name.size() + 1), 1};
@@ -52,15 +51,13 @@ constexpr std::array PATH_OPTIONS{
     PathOption{"--opl-log", &HostOptions::opl_log, "a file name"},
 };
 
-bool is_option(std::string_view arg, std::string_view name)
-{
+bool is_option(std::string_view arg, std::string_view name) {
     return arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
 }
 
 }  // namespace
 
-int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& options)
-{
+int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& options) {
     if (args.empty()) {
         return 0;
     }

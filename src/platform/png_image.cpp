@@ -21,8 +21,7 @@ struct Reader {
     char message[160] = "";
 };
 
-void on_error(png_structp png, png_const_charp message)
-{
+void on_error(png_structp png, png_const_charp message) {
     auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
     std::snprintf(reader->message, sizeof reader->message, "%s", message);
     std::longjmp(png_jmpbuf(png), 1);
@@ -38,8 +37,7 @@ struct Header {
     int palette_entries = 0;
 };
 
-bool read_header(Reader& reader, std::FILE* file, Header& header)
-{
+bool read_header(Reader& reader, std::FILE* file, Header& header) {
     if (setjmp(png_jmpbuf(reader.png))) {
         return false;
     }
@@ -66,8 +64,7 @@ bool read_header(Reader& reader, std::FILE* file, Header& header)
     return true;
 }
 
-bool read_rows(Reader& reader, png_bytepp rows)
-{
+bool read_rows(Reader& reader, png_bytepp rows) {
     if (setjmp(png_jmpbuf(reader.png))) {
         return false;
     }
@@ -81,14 +78,12 @@ struct ReaderCleanup {
     ~ReaderCleanup() { png_destroy_read_struct(&reader.png, &reader.info, nullptr); }
 };
 
-PngError error_for(const std::filesystem::path& file, const char* what)
-{
+PngError error_for(const std::filesystem::path& file, const char* what) {
     return PngError{file.string() + ": " + what};
 }
 
 void write_image(const std::filesystem::path& file, png_image& image, std::span<const std::uint8_t> pixels,
-                 const void* colormap)
-{
+                 const void* colormap) {
     if (png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, colormap) == 0) {
         const PngError error = error_for(file, image.message);
         png_image_free(&image);
@@ -98,8 +93,7 @@ void write_image(const std::filesystem::path& file, png_image& image, std::span<
 
 }  // namespace
 
-PngImage pc_png_read(const std::filesystem::path& file)
-{
+PngImage pc_png_read(const std::filesystem::path& file) {
     const FilePtr stream{std::fopen(file.c_str(), "rb")};
     if (!stream) {
         throw error_for(file, "cannot open for reading");
@@ -149,8 +143,7 @@ PngImage pc_png_read(const std::filesystem::path& file)
 }
 
 void pc_png_write_indexed(const std::filesystem::path& file, int width, int height,
-                          std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette)
-{
+                          std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette) {
     const std::size_t entries = palette.size() / 3;
     if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height) || entries == 0 ||
         entries > 256 || palette.size() % 3 != 0) {
@@ -165,8 +158,7 @@ void pc_png_write_indexed(const std::filesystem::path& file, int width, int heig
     write_image(file, image, pixels, palette.data());
 }
 
-void pc_png_write_rgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb)
-{
+void pc_png_write_rgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3) {
         throw error_for(file, "bad RGB image for writing");
     }

@@ -17,8 +17,7 @@ namespace {
 // A click holds the button this long, so loops that poll the buttons see it held.
 constexpr std::uint64_t CLICK_HOLD_US = 50'000;
 
-std::vector<std::string_view> split_words(std::string_view line)
-{
+std::vector<std::string_view> split_words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
     while (at < line.size()) {
@@ -33,8 +32,7 @@ std::vector<std::string_view> split_words(std::string_view line)
     return words;
 }
 
-std::optional<std::uint32_t> parse_number(std::string_view word)
-{
+std::optional<std::uint32_t> parse_number(std::string_view word) {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size()) {
@@ -43,8 +41,7 @@ std::optional<std::uint32_t> parse_number(std::string_view word)
     return value;
 }
 
-std::optional<std::uint16_t> parse_button(std::string_view word)
-{
+std::optional<std::uint16_t> parse_button(std::string_view word) {
     if (word == "left") {
         return std::uint16_t{1};
     }
@@ -62,8 +59,7 @@ class Parser {
 public:
     explicit Parser(std::string_view name) { script_.name = name; }
 
-    void line(int number, std::string_view text)
-    {
+    void line(int number, std::string_view text) {
         line_ = number;
         words_ = split_words(text.substr(0, text.find('#')));
         if (words_.empty()) {
@@ -108,14 +104,12 @@ public:
     Script take() { return std::move(script_); }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const
-    {
+    [[noreturn]] void fail(const std::string& what) const {
         throw HostScriptError{script_.name + ":" + std::to_string(line_) + ": " + what};
     }
 
     // Checks the count of arguments against the command's form, "X Y [B]" for a click.
-    void arguments(std::size_t least, std::size_t most, std::string_view form) const
-    {
+    void arguments(std::size_t least, std::size_t most, std::string_view form) const {
         const std::size_t given = words_.size() - 1;
         if (given < least) {
             fail(std::string(words_[0]) + " needs " + std::string(form));
@@ -125,8 +119,7 @@ private:
         }
     }
 
-    std::uint16_t coordinate(std::string_view word, std::uint32_t limit, const char* axis) const
-    {
+    std::uint16_t coordinate(std::string_view word, std::uint32_t limit, const char* axis) const {
         const auto value = parse_number(word);
         if (!value || *value >= limit) {
             fail(std::string(axis) + " must be a screen pixel 0.." + std::to_string(limit - 1) + ", not '" +
@@ -135,8 +128,7 @@ private:
         return static_cast<std::uint16_t>(*value);
     }
 
-    std::uint16_t button(std::string_view word) const
-    {
+    std::uint16_t button(std::string_view word) const {
         const auto mask = parse_button(word);
         if (!mask) {
             fail("unknown button '" + std::string(word) + "' (left, right or middle)");
@@ -144,14 +136,12 @@ private:
         return *mask;
     }
 
-    ScriptCommand& add(ScriptAction action)
-    {
+    ScriptCommand& add(ScriptAction action) {
         script_.commands.push_back(ScriptCommand{action, script_.end_us, line_, 0, 0, 0, {}, {}});
         return script_.commands.back();
     }
 
-    void add_move()
-    {
+    void add_move() {
         const std::uint16_t x = coordinate(words_[1], VIDEO_WIDTH, "X");
         const std::uint16_t y = coordinate(words_[2], VIDEO_HEIGHT, "Y");
         ScriptCommand& move = add(ScriptAction::move);
@@ -166,8 +156,7 @@ private:
 
 }  // namespace
 
-Script script_parse(std::string_view name, std::string_view text)
-{
+Script script_parse(std::string_view name, std::string_view text) {
     Parser parser(name);
     int number = 1;
     std::size_t at = 0;
@@ -179,8 +168,7 @@ Script script_parse(std::string_view name, std::string_view text)
     return parser.take();
 }
 
-Script script_load(const std::filesystem::path& file)
-{
+Script script_load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw HostScriptError{file.string() + ": cannot read it"};
@@ -189,8 +177,7 @@ Script script_load(const std::filesystem::path& file)
     return script_parse(file.string(), text);
 }
 
-bool ScriptRunner::run_due(std::uint64_t now_us)
-{
+bool ScriptRunner::run_due(std::uint64_t now_us) {
     bool ran = false;
     while (next_ < script_.commands.size() && script_.commands[next_].at_us <= now_us) {
         run(script_.commands[next_++]);
@@ -199,20 +186,15 @@ bool ScriptRunner::run_due(std::uint64_t now_us)
     return ran;
 }
 
-void ScriptRunner::run(const ScriptCommand& command)
-{
+void ScriptRunner::run(const ScriptCommand& command) {
     switch (command.action) {
     case ScriptAction::move:
         // Two driver units per screen pixel across.
         x_ = static_cast<std::uint16_t>(command.x * 2);
         y_ = command.y;
         break;
-    case ScriptAction::down:
-        buttons_ = static_cast<std::uint16_t>(buttons_ | command.button);
-        break;
-    case ScriptAction::up:
-        buttons_ = static_cast<std::uint16_t>(buttons_ & ~command.button);
-        break;
+    case ScriptAction::down: buttons_ = static_cast<std::uint16_t>(buttons_ | command.button); break;
+    case ScriptAction::up: buttons_ = static_cast<std::uint16_t>(buttons_ & ~command.button); break;
     case ScriptAction::key:
         pc_kbd_host_key(command.key.code);
         pc_kbd_host_release(command.key.make);
@@ -233,18 +215,15 @@ void ScriptRunner::run(const ScriptCommand& command)
     pc_mouse_host_event(buttons_, x_, y_);
 }
 
-void ScriptRunner::pointer_moved(std::uint16_t x, std::uint16_t y)
-{
+void ScriptRunner::pointer_moved(std::uint16_t x, std::uint16_t y) {
     x_ = x;
     y_ = y;
 }
 
-std::uint64_t ScriptRunner::next_due_us() const
-{
+std::uint64_t ScriptRunner::next_due_us() const {
     return next_ < script_.commands.size() ? script_.commands[next_].at_us : script_.end_us;
 }
 
-bool ScriptRunner::finished(std::uint64_t now_us) const
-{
+bool ScriptRunner::finished(std::uint64_t now_us) const {
     return next_ == script_.commands.size() && now_us >= script_.end_us;
 }

@@ -14,19 +14,19 @@ enum class ScriptAction : std::uint8_t { move, down, up, key, shot, dump };
 
 struct ScriptCommand {
     ScriptAction action;
-    std::uint64_t at_us;    // machine time at which it runs: the sum of the waits before it
-    int line;               // line number in the file, from 1
-    std::uint16_t x;        // move: screen pixel 0..319
-    std::uint16_t y;        // move: screen pixel 0..199
-    std::uint16_t button;   // down, up: driver mask bit (1 left, 2 right, 4 middle)
-    HostKey key;            // key
+    std::uint64_t at_us;         // machine time at which it runs: the sum of the waits before it
+    int line;                    // line number in the file, from 1
+    std::uint16_t x;             // move: screen pixel 0..319
+    std::uint16_t y;             // move: screen pixel 0..199
+    std::uint16_t button;        // down, up: driver mask bit (1 left, 2 right, 4 middle)
+    HostKey key;                 // key
     std::filesystem::path file;  // shot, dump
 };
 
 struct Script {
-    std::string name;                    // the file as named, for messages
-    std::vector<ScriptCommand> commands; // in the order they run
-    std::uint64_t end_us = 0;            // machine time after the last wait
+    std::string name;                     // the file as named, for messages
+    std::vector<ScriptCommand> commands;  // in the order they run
+    std::uint64_t end_us = 0;             // machine time after the last wait
 };
 
 // Parses and checks the whole text; `name` names it in messages. A malformed line throws HostScriptError

@@ -65,25 +65,19 @@ struct SoundSide {
 };
 constinit SoundSide sound;
 
-Units period_units(std::uint16_t divisor)
-{
-    return Units{divisor == 0 ? 65'536u : divisor} * sound.rate;
-}
+Units period_units(std::uint16_t divisor) { return Units{divisor == 0 ? 65'536u : divisor} * sound.rate; }
 
-std::uint64_t units_to_us(Units units)
-{
+std::uint64_t units_to_us(Units units) {
     const Units per_second = Units{PIT_CLOCK_HZ} * sound.rate;
     return units / per_second * 1'000'000 + units % per_second * 1'000'000 / per_second;
 }
 
-Units us_to_units(std::uint64_t us)
-{
+Units us_to_units(std::uint64_t us) {
     const Units per_second = Units{PIT_CLOCK_HZ} * sound.rate;
     return us / 1'000'000 * per_second + us % 1'000'000 * per_second / 1'000'000;
 }
 
-std::uint64_t us_to_samples(std::uint64_t us)
-{
+std::uint64_t us_to_samples(std::uint64_t us) {
     return us / 1'000'000 * sound.rate + us % 1'000'000 * sound.rate / 1'000'000;
 }
 
@@ -97,8 +91,7 @@ public:
 };
 
 // Runs every timer interrupt due at or before `until`, each stamped with its own time.
-void run_interrupts_until(Units until)
-{
+void run_interrupts_until(Units until) {
     while (sound.next_interrupt <= until) {
         sound.interrupt_at = sound.next_interrupt;
         sound.next_interrupt += period_units(pc_timer_divisor());
@@ -106,8 +99,7 @@ void run_interrupts_until(Units until)
     }
 }
 
-void apply_due_speaker_changes()
-{
+void apply_due_speaker_changes() {
     while (sound.queue_size > 0 && sound.queue[sound.queue_head].sample <= sound.samples) {
         const SpeakerChange& change = sound.queue[sound.queue_head];
         sound.speaker_divisor = change.divisor;
@@ -117,8 +109,7 @@ void apply_due_speaker_changes()
     }
 }
 
-void mix_speaker(std::span<std::int16_t> out)
-{
+void mix_speaker(std::span<std::int16_t> out) {
     if (sound.speaker_gate != SPEAKER_ON) {
         return;
     }
@@ -139,8 +130,7 @@ void mix_speaker(std::span<std::int16_t> out)
 // Runs the sound side up to sample `target`: every interrupt that falls due on the way, exact to the sample.
 // Writes the samples to `out` (which then holds target - samples of them) and to the --wav capture; where
 // neither wants them, nothing is rendered.
-void run_until(std::uint64_t target, std::int16_t* out)
-{
+void run_until(std::uint64_t target, std::int16_t* out) {
     std::array<std::int16_t, RENDER_CHUNK> chunk{};
     while (sound.samples < target) {
         std::span<std::int16_t> segment;
@@ -181,8 +171,7 @@ void run_until(std::uint64_t target, std::int16_t* out)
 
 }  // namespace
 
-void pc_sound_open(const HostOptions& options, std::uint32_t rate_hz, bool with_chip)
-{
+void pc_sound_open(const HostOptions& options, std::uint32_t rate_hz, bool with_chip) {
     pc_sound_close();
     SideLock lock;
     sound.rate = rate_hz;
@@ -211,8 +200,7 @@ void pc_sound_open(const HostOptions& options, std::uint32_t rate_hz, bool with_
     sound.open = true;
 }
 
-void pc_sound_close()
-{
+void pc_sound_close() {
     SideLock lock;
     sound.open = false;
     sound.chip.reset();
@@ -220,13 +208,9 @@ void pc_sound_close()
     sound.opl_log.reset();
 }
 
-std::uint32_t pc_sound_rate()
-{
-    return sound.rate;
-}
+std::uint32_t pc_sound_rate() { return sound.rate; }
 
-void pc_sound_render(std::span<std::int16_t> out)
-{
+void pc_sound_render(std::span<std::int16_t> out) {
     if (!sound.open) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
         return;
@@ -238,8 +222,7 @@ void pc_sound_render(std::span<std::int16_t> out)
     run_until(sound.samples + out.size(), out.data());
 }
 
-void pc_sound_advance_to(std::uint64_t us)
-{
+void pc_sound_advance_to(std::uint64_t us) {
     if (!sound.open || pc_in_interrupt() || pc_interrupts_disabled_by_main_line()) {
         return;
     }
@@ -250,8 +233,7 @@ void pc_sound_advance_to(std::uint64_t us)
     run_interrupts_until(us_to_units(sound.clock_us));
 }
 
-std::uint64_t pc_sound_samples()
-{
+std::uint64_t pc_sound_samples() {
     // Interrupt context, or a main line with interrupts disabled, already holds the lock.
     if (pc_in_interrupt() || pc_interrupts_disabled_by_main_line()) {
         return sound.samples;
@@ -260,8 +242,7 @@ std::uint64_t pc_sound_samples()
     return sound.samples;
 }
 
-std::uint64_t pc_sound_now_us()
-{
+std::uint64_t pc_sound_now_us() {
     if (pc_in_interrupt()) {
         return units_to_us(sound.interrupt_at);
     }
@@ -271,8 +252,7 @@ std::uint64_t pc_sound_now_us()
     return pc_clock_now_us();
 }
 
-void pc_sound_timer_restarted()
-{
+void pc_sound_timer_restarted() {
     // In interrupt context the count restarts at the interrupt's own time; on the main line at the machine
     // time of the call where the sound side follows virtual time, else at the sample being produced.
     Units now = sound.samples * PIT_CLOCK_HZ;
@@ -284,8 +264,7 @@ void pc_sound_timer_restarted()
     sound.next_interrupt = now + period_units(pc_timer_divisor());
 }
 
-void pc_sound_speaker_change(std::uint64_t at_us, std::uint16_t divisor, std::uint8_t gate)
-{
+void pc_sound_speaker_change(std::uint64_t at_us, std::uint16_t divisor, std::uint8_t gate) {
     if (!sound.open) {
         return;
     }
@@ -315,12 +294,12 @@ void pc_sound_speaker_change(std::uint64_t at_us, std::uint16_t divisor, std::ui
         const SpeakerChange& last = sound.queue[(sound.queue_head + sound.queue_size - 1) % SPEAKER_QUEUE];
         sample = std::max(sample, last.sample);
     }
-    sound.queue[(sound.queue_head + sound.queue_size) % SPEAKER_QUEUE] = {std::max(sample, sound.samples), divisor, gate};
+    sound.queue[(sound.queue_head + sound.queue_size) % SPEAKER_QUEUE] = {std::max(sample, sound.samples), divisor,
+                                                                          gate};
     ++sound.queue_size;
 }
 
-void pc_sound_chip_write(std::uint8_t reg, std::uint8_t value)
-{
+void pc_sound_chip_write(std::uint8_t reg, std::uint8_t value) {
     if (!sound.chip) {
         return;
     }
@@ -330,7 +309,4 @@ void pc_sound_chip_write(std::uint8_t reg, std::uint8_t value)
     }
 }
 
-bool pc_sound_has_chip()
-{
-    return sound.chip != nullptr;
-}
+bool pc_sound_has_chip() { return sound.chip != nullptr; }

@@ -20,10 +20,7 @@ struct SpeakerPorts {
 };
 constinit SpeakerPorts speaker{};
 
-void speaker_changed()
-{
-    pc_sound_speaker_change(pc_sound_now_us(), speaker.divisor, speaker.gate);
-}
+void speaker_changed() { pc_sound_speaker_change(pc_sound_now_us(), speaker.divisor, speaker.gate); }
 
 // Switches the speaker off again however the wait ends (a closed window ends it early).
 class BellGate {
@@ -36,33 +33,26 @@ public:
 
 }  // namespace
 
-void pc_speaker_set_divisor(std::uint16_t divisor)
-{
+void pc_speaker_set_divisor(std::uint16_t divisor) {
     InterruptsDisabled guard;
     speaker.divisor = divisor;
     speaker_changed();
 }
 
-void pc_speaker_set_gate(std::uint8_t bits)
-{
+void pc_speaker_set_gate(std::uint8_t bits) {
     InterruptsDisabled guard;
     speaker.gate = bits & GATE_BITS;
     speaker_changed();
 }
 
-std::uint8_t pc_speaker_gate()
-{
+std::uint8_t pc_speaker_gate() {
     InterruptsDisabled guard;
     return speaker.gate;
 }
 
-void pc_speaker_reset_device()
-{
-    speaker = SpeakerPorts{};
-}
+void pc_speaker_reset_device() { speaker = SpeakerPorts{}; }
 
-void pc_video_bell()
-{
+void pc_video_bell() {
     pc_speaker_set_divisor(BELL_DIVISOR);
     const std::uint64_t start = pc_clock_now_us();
     BellGate gate;

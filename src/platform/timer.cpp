@@ -25,46 +25,30 @@ std::atomic<std::uint32_t> bios_ticks{0};
 
 }  // namespace
 
-void pc_timer_set_divisor(std::uint16_t divisor)
-{
+void pc_timer_set_divisor(std::uint16_t divisor) {
     InterruptsDisabled guard;
     channel0_divisor.store(divisor, std::memory_order_relaxed);
     pc_sound_timer_restarted();
 }
 
-std::uint16_t pc_timer_divisor()
-{
-    return channel0_divisor.load(std::memory_order_relaxed);
-}
+std::uint16_t pc_timer_divisor() { return channel0_divisor.load(std::memory_order_relaxed); }
 
-TimerInterruptHandler pc_timer_get_vector()
-{
-    return timer_vector.load(std::memory_order_relaxed);
-}
+TimerInterruptHandler pc_timer_get_vector() { return timer_vector.load(std::memory_order_relaxed); }
 
-void pc_timer_set_vector(TimerInterruptHandler handler)
-{
+void pc_timer_set_vector(TimerInterruptHandler handler) {
     timer_vector.store(handler != nullptr ? handler : pc_timer_bios_handler, std::memory_order_relaxed);
 }
 
-void pc_timer_bios_handler()
-{
+void pc_timer_bios_handler() {
     bios_ticks.fetch_add(1, std::memory_order_relaxed);
     pc_timer_acknowledge();
 }
 
-void pc_timer_acknowledge()
-{
-    in_service.store(false, std::memory_order_relaxed);
-}
+void pc_timer_acknowledge() { in_service.store(false, std::memory_order_relaxed); }
 
-std::uint16_t pc_clock_bios_ticks()
-{
-    return static_cast<std::uint16_t>(bios_ticks.load(std::memory_order_relaxed));
-}
+std::uint16_t pc_clock_bios_ticks() { return static_cast<std::uint16_t>(bios_ticks.load(std::memory_order_relaxed)); }
 
-void pc_interrupts_disable()
-{
+void pc_interrupts_disable() {
     if (in_interrupt) {
         return;
     }
@@ -73,8 +57,7 @@ void pc_interrupts_disable()
     }
 }
 
-void pc_interrupts_enable()
-{
+void pc_interrupts_enable() {
     if (in_interrupt) {
         return;
     }
@@ -84,28 +67,15 @@ void pc_interrupts_enable()
     }
 }
 
-bool pc_in_interrupt()
-{
-    return in_interrupt;
-}
+bool pc_in_interrupt() { return in_interrupt; }
 
-void pc_sound_lock()
-{
-    interrupt_lock.lock();
-}
+void pc_sound_lock() { interrupt_lock.lock(); }
 
-void pc_sound_unlock()
-{
-    interrupt_lock.unlock();
-}
+void pc_sound_unlock() { interrupt_lock.unlock(); }
 
-bool pc_interrupts_disabled_by_main_line()
-{
-    return main_line_disables > 0;
-}
+bool pc_interrupts_disabled_by_main_line() { return main_line_disables > 0; }
 
-void pc_timer_raise_interrupt()
-{
+void pc_timer_raise_interrupt() {
     if (in_service.exchange(true, std::memory_order_relaxed)) {
         return;
     }
@@ -114,8 +84,7 @@ void pc_timer_raise_interrupt()
     in_interrupt = false;
 }
 
-void pc_timer_reset_device()
-{
+void pc_timer_reset_device() {
     in_service.store(false, std::memory_order_relaxed);
     bios_ticks.store(0, std::memory_order_relaxed);
 }

@@ -17,7 +17,7 @@ std::uint16_t pc_timer_divisor();
 // The INT 08h vector. A handler either passes the interrupt on by calling the handler it found (which
 // eventually reaches the BIOS handler) or acknowledges it with pc_timer_acknowledge.
 using TimerInterruptHandler = void (*)();
-TimerInterruptHandler pc_timer_get_vector();            // pc_timer_bios_handler until someone installs another
+TimerInterruptHandler pc_timer_get_vector();              // pc_timer_bios_handler until someone installs another
 void pc_timer_set_vector(TimerInterruptHandler handler);  // main line, with interrupts disabled
 // The BIOS handler: advances the tick counter (clock.h) and acknowledges.
 void pc_timer_bios_handler();

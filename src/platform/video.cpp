@@ -28,21 +28,16 @@ constinit VideoState g_video{VideoMode::text3, true, 0, 0, 0, 0, {}, {}};
 bool in_retrace_at(std::uint64_t us) { return us % RETRACE_PERIOD_US < RETRACE_LENGTH_US; }
 
 // The next moment the retrace bit changes: the end of this retrace or the start of the next one.
-std::uint64_t next_retrace_edge(std::uint64_t us)
-{
+std::uint64_t next_retrace_edge(std::uint64_t us) {
     const std::uint64_t period_start = us - us % RETRACE_PERIOD_US;
     return in_retrace_at(us) ? period_start + RETRACE_LENGTH_US : period_start + RETRACE_PERIOD_US;
 }
 
 }  // namespace
 
-void pc_video_reset()
-{
-    g_video = VideoState{VideoMode::text3, true, 0, 0, 0, 0, {}, {}};
-}
+void pc_video_reset() { g_video = VideoState{VideoMode::text3, true, 0, 0, 0, 0, {}, {}}; }
 
-void pc_video_set_mode(VideoMode mode)
-{
+void pc_video_set_mode(VideoMode mode) {
     g_video.mode = mode;
     if (mode == VideoMode::mode13) {
         g_video.frame.fill(0);
@@ -53,14 +48,12 @@ VideoMode pc_video_mode() { return g_video.mode; }
 
 std::span<std::uint8_t, VIDEO_FRAME_BYTES> pc_video_frame() { return g_video.frame; }
 
-void pc_dac_set_write_index(std::uint8_t entry)
-{
+void pc_dac_set_write_index(std::uint8_t entry) {
     g_video.write_entry = entry;
     g_video.write_component = 0;
 }
 
-void pc_dac_write(std::uint8_t value)
-{
+void pc_dac_write(std::uint8_t value) {
     g_video.dac[g_video.write_entry * 3 + g_video.write_component] = value & 0x3F;
     if (++g_video.write_component == 3) {
         g_video.write_component = 0;
@@ -68,14 +61,12 @@ void pc_dac_write(std::uint8_t value)
     }
 }
 
-void pc_dac_set_read_index(std::uint8_t entry)
-{
+void pc_dac_set_read_index(std::uint8_t entry) {
     g_video.read_entry = entry;
     g_video.read_component = 0;
 }
 
-std::uint8_t pc_dac_read()
-{
+std::uint8_t pc_dac_read() {
     const std::uint8_t value = g_video.dac[g_video.read_entry * 3 + g_video.read_component];
     if (++g_video.read_component == 3) {
         g_video.read_component = 0;
@@ -86,15 +77,13 @@ std::uint8_t pc_dac_read()
 
 std::span<const std::uint8_t, DAC_BYTES> pc_dac_table() { return g_video.dac; }
 
-bool pc_video_in_retrace()
-{
+bool pc_video_in_retrace() {
     // A poll of the status register is a busy loop's step: the host may sleep until the bit next changes.
     host_pump_expecting(next_retrace_edge(pc_clock_now_us()));
     return in_retrace_at(pc_clock_now_us());
 }
 
-void pc_video_wait_retrace()
-{
+void pc_video_wait_retrace() {
     pc_host_wait_until(pc_clock_now_us());
     const std::uint64_t now = pc_clock_now_us();
     if (!in_retrace_at(now)) {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-inline constexpr int VIDEO_WIDTH = 320;                           // pixels per row in mode 13h
-inline constexpr int VIDEO_HEIGHT = 200;                          // rows in mode 13h
+inline constexpr int VIDEO_WIDTH = 320;                               // pixels per row in mode 13h
+inline constexpr int VIDEO_HEIGHT = 200;                              // rows in mode 13h
 inline constexpr int VIDEO_FRAME_BYTES = VIDEO_WIDTH * VIDEO_HEIGHT;  // 64,000: page 0, one byte per pixel
-inline constexpr int DAC_BYTES = 256 * 3;                         // 256 entries of red, green, blue, 6 bits each
+inline constexpr int DAC_BYTES = 256 * 3;                             // 256 entries of red, green, blue, 6 bits each
 
 enum class VideoMode : std::uint8_t {
     text3,   // 80 x 25 text; the frame is not shown
@@ -35,8 +35,7 @@ std::uint8_t pc_dac_read();
 std::span<const std::uint8_t, DAC_BYTES> pc_dac_table();
 // A 6-bit DAC value as the display shows it, widened to 8 bits by repeating its top bits (3Fh gives FFh, 0 stays
 // 0), and an 8-bit intensity back to 6 bits; the round trip gives the 6-bit value back.
-constexpr std::uint8_t pc_dac_to_8bit(std::uint8_t value)
-{
+constexpr std::uint8_t pc_dac_to_8bit(std::uint8_t value) {
     return static_cast<std::uint8_t>((value & 0x3F) << 2 | (value & 0x3F) >> 4);
 }
 constexpr std::uint8_t pc_dac_from_8bit(std::uint8_t value) { return static_cast<std::uint8_t>(value >> 2); }

@@ -11,15 +11,13 @@ namespace {
 
 constexpr std::size_t WAV_HEADER_BYTES = 44;
 
-void put_le(std::uint8_t* at, std::uint32_t value, int bytes)
-{
+void put_le(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         at[i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
-std::uint32_t get_le(const std::uint8_t* at, int bytes)
-{
+std::uint32_t get_le(const std::uint8_t* at, int bytes) {
     std::uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) {
         value = value << 8 | at[i];
@@ -27,10 +25,9 @@ std::uint32_t get_le(const std::uint8_t* at, int bytes)
     return value;
 }
 
-std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate_hz, std::uint32_t data_bytes)
-{
-    std::array<std::uint8_t, WAV_HEADER_BYTES> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0};
+std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate_hz, std::uint32_t data_bytes) {
+    std::array<std::uint8_t, WAV_HEADER_BYTES> h{'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                                 'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
     put_le(&h[4], 36 + data_bytes, 4);
     put_le(&h[24], rate_hz, 4);
     put_le(&h[28], rate_hz * 2, 4);  // bytes per second
@@ -47,8 +44,7 @@ std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate_hz, std
 }  // namespace
 
 WavWriter::WavWriter(const std::filesystem::path& file, std::uint32_t rate_hz)
-    : file_(std::fopen(file.c_str(), "wb")), rate_hz_(rate_hz)
-{
+    : file_(std::fopen(file.c_str(), "wb")), rate_hz_(rate_hz) {
     if (!file_) {
         throw std::runtime_error("cannot write " + file.string());
     }
@@ -56,8 +52,7 @@ WavWriter::WavWriter(const std::filesystem::path& file, std::uint32_t rate_hz)
     std::fwrite(header.data(), 1, header.size(), file_.get());
 }
 
-void WavWriter::append(std::span<const std::int16_t> samples)
-{
+void WavWriter::append(std::span<const std::int16_t> samples) {
     if (!file_) {
         return;
     }
@@ -73,8 +68,7 @@ void WavWriter::append(std::span<const std::int16_t> samples)
     }
 }
 
-void WavWriter::close()
-{
+void WavWriter::close() {
     if (!file_) {
         return;
     }
@@ -84,13 +78,9 @@ void WavWriter::close()
     file_.reset();
 }
 
-WavWriter::~WavWriter()
-{
-    close();
-}
+WavWriter::~WavWriter() { close(); }
 
-WavSound pc_wav_read(const std::filesystem::path& file)
-{
+WavSound pc_wav_read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + file.string());

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int CHANNELS = 11;                  // channels 0..10 are the driver's voices
+constexpr int CHANNELS = 11;                      // channels 0..10 are the driver's voices
 constexpr std::uint32_t MDI_NEVER = 0x7FFF'FFFF;  // the time of an ended track
 constexpr std::int32_t PIT_COUNTS_PER_MS = 1194;  // 1193.18, rounded up
 constexpr std::uint32_t START_TEMPO_US = 500'000;
-constexpr std::uint16_t MAX_DELAY = 0xFFFF;   // the most one count-down holds
+constexpr std::uint16_t MAX_DELAY = 0xFFFF;  // the most one count-down holds
 // What the sequencer answers while no song is loaded: come back in an hour of base-rate interrupts.
 constexpr std::uint16_t IDLE_DELAY = 0xFFFF;
 
@@ -46,21 +46,16 @@ constinit std::array<std::uint16_t, CHANNELS> mdi_channel_volume{};
 // Of a gap between two events longer than one count-down can hold, the ticks still to wait.
 constinit std::uint32_t mdi_wait_left = 0;
 
-MdiBytes song_bytes()
-{
-    return mdi_song;
-}
+MdiBytes song_bytes() { return mdi_song; }
 
-void silence_channels()
-{
+void silence_channels() {
     for (std::uint16_t channel = 0; channel < CHANNELS; ++channel) {
         opl_set_volume(channel, 0);
         opl_note_off(channel);
     }
 }
 
-void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us)
-{
+void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
     std::int32_t divisor = 0;
     if (division != 0) {
         divisor = static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division;
@@ -71,13 +66,9 @@ void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us)
 }
 
 // Ends every track at once: the next tick finds the song over and, if it is still loaded, restarts it.
-void end_all_tracks()
-{
-    std::fill(mdi_track_status.begin(), mdi_track_status.end(), MDI_TRACK_ENDED);
-}
+void end_all_tracks() { std::fill(mdi_track_status.begin(), mdi_track_status.end(), MDI_TRACK_ENDED); }
 
-void mdi_parse()
-{
+void mdi_parse() {
     for (std::uint16_t channel = 0; channel < CHANNELS; ++channel) {
         mdi_channel_volume[channel] = 0;
         opl_set_volume(channel, 0);
@@ -102,8 +93,7 @@ void mdi_parse()
     }
 }
 
-void mdi_adlib_event(std::uint16_t code, std::uint32_t data)
-{
+void mdi_adlib_event(std::uint16_t code, std::uint32_t data) {
     switch (code) {
     case MDI_ADLIB_TIMBRE: {
         OplTimbre timbre{};
@@ -117,8 +107,7 @@ void mdi_adlib_event(std::uint16_t code, std::uint32_t data)
     }
 }
 
-void mdi_meta_event(const MdiMessage& m)
-{
+void mdi_meta_event(const MdiMessage& m) {
     std::uint32_t& pos = mdi_track_pos[mdi_current];
     pos = m.next;
     switch (m.meta_type) {
@@ -137,8 +126,7 @@ void mdi_meta_event(const MdiMessage& m)
     }
 }
 
-void mdi_note(std::uint16_t channel, std::uint8_t key, std::uint8_t velocity)
-{
+void mdi_note(std::uint16_t channel, std::uint8_t key, std::uint8_t velocity) {
     if (velocity == 0) {
         opl_note_off(channel);
         mdi_channel_volume[channel] = 0;
@@ -152,16 +140,14 @@ void mdi_note(std::uint16_t channel, std::uint8_t key, std::uint8_t velocity)
     opl_note_on(channel, key);
 }
 
-void mdi_set_channel_volume(std::uint16_t channel, std::uint8_t volume)
-{
+void mdi_set_channel_volume(std::uint16_t channel, std::uint8_t volume) {
     if (volume != mdi_channel_volume[channel]) {
         opl_set_volume(channel, volume);
         mdi_channel_volume[channel] = volume;
     }
 }
 
-void mdi_channel_event(const MdiMessage& m)
-{
+void mdi_channel_event(const MdiMessage& m) {
     mdi_track_pos[mdi_current] = m.next;
     const int type = (m.status >> 4) & 7;
     const std::uint16_t channel = m.status & 0x0F;
@@ -182,8 +168,7 @@ void mdi_channel_event(const MdiMessage& m)
 
 // Reads the current track's next delta time and picks the track whose event comes first (the lowest-numbered
 // of equal times). Returns the ticks until then, or 0 with mdi_ended set when every track has ended.
-std::uint32_t mdi_next_event()
-{
+std::uint32_t mdi_next_event() {
     const std::uint16_t t = mdi_current;
     if (mdi_track_status[t] == MDI_TRACK_ENDED) {
         mdi_track_time[t] = MDI_NEVER;
@@ -211,8 +196,7 @@ std::uint32_t mdi_next_event()
 }
 
 // The delay as one count-down holds it; the rest of a longer gap waits in mdi_wait_left.
-std::uint16_t delay_ticks(std::uint32_t d)
-{
+std::uint16_t delay_ticks(std::uint32_t d) {
     if (d > MAX_DELAY) {
         mdi_wait_left = d - MAX_DELAY;
         return MAX_DELAY;
@@ -220,14 +204,14 @@ std::uint16_t delay_ticks(std::uint32_t d)
     return static_cast<std::uint16_t>(d);
 }
 
-std::uint16_t mdi_dispatch()
-{
+std::uint16_t mdi_dispatch() {
     for (;;) {
         const std::uint16_t t = mdi_current;
         // An ended track is not read again.
         if (mdi_track_status[t] != MDI_TRACK_ENDED) {
             MdiFault fault{};
-            const auto m = mdi_read_message(song_bytes(), mdi_track_pos[t], mdi_track_end[t], mdi_track_status[t], fault);
+            const auto m =
+                mdi_read_message(song_bytes(), mdi_track_pos[t], mdi_track_end[t], mdi_track_status[t], fault);
             if (!m) {
                 mdi_track_status[t] = MDI_TRACK_ENDED;
             } else {
@@ -250,8 +234,7 @@ std::uint16_t mdi_dispatch()
     }
 }
 
-void mdi_start()
-{
+void mdi_start() {
     mdi_current = 0;
     mdi_ended = 0;
     // Division 0 puts the timer at its base rate; the song's own tempo at time zero sets the real one.
@@ -262,8 +245,7 @@ void mdi_start()
 }
 
 // Stops the song and releases its buffer, which the caller destroys after letting go of the lock.
-std::vector<std::uint8_t> stop_song()
-{
+std::vector<std::uint8_t> stop_song() {
     mdi_playing = 0;
     mdi_loaded = false;
     mdi_wait_left = 0;
@@ -274,8 +256,7 @@ std::vector<std::uint8_t> stop_song()
 
 }  // namespace
 
-void mdi_init()
-{
+void mdi_init() {
     InterruptsDisabled guard;
     if (mdi_timer_hooked) {
         return;
@@ -294,8 +275,7 @@ void mdi_init()
     mdi_timer_hooked = 1;
 }
 
-std::uint16_t mdi_play(std::string_view name)
-{
+std::uint16_t mdi_play(std::string_view name) {
     {
         InterruptsDisabled guard;
         if (!mdi_sound_on) {
@@ -335,8 +315,7 @@ std::uint16_t mdi_play(std::string_view name)
     return MDI_OK;
 }
 
-void mdi_stop()
-{
+void mdi_stop() {
     std::vector<std::uint8_t> released;
     InterruptsDisabled guard;
     if (!mdi_sound_on || !mdi_timer_hooked) {
@@ -345,8 +324,7 @@ void mdi_stop()
     released = stop_song();
 }
 
-void mdi_shutdown()
-{
+void mdi_shutdown() {
     InterruptsDisabled guard;
     if (mdi_sound_on) {
         silence_channels();
@@ -357,8 +335,7 @@ void mdi_shutdown()
     }
 }
 
-std::uint16_t mdi_tick()
-{
+std::uint16_t mdi_tick() {
     if (mdi_wait_left > 0) {
         const auto part = static_cast<std::uint16_t>(std::min<std::uint32_t>(mdi_wait_left, MAX_DELAY));
         mdi_wait_left -= part;
@@ -378,14 +355,12 @@ std::uint16_t mdi_tick()
     return 1;
 }
 
-bool mdi_is_playing()
-{
+bool mdi_is_playing() {
     InterruptsDisabled guard;
     return mdi_playing != 0;
 }
 
-bool mdi_is_sound_on()
-{
+bool mdi_is_sound_on() {
     InterruptsDisabled guard;
     return mdi_sound_on != 0;
 }

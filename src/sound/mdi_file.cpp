@@ -9,8 +9,7 @@ constexpr std::uint32_t MAX_VLQ_BYTES = 4;
 constexpr std::array<std::uint8_t, 3> ADLIB_PREFIX{0x00, 0x00, 0x3F};
 constexpr std::uint32_t ADLIB_HEAD_BYTES = 5;  // the prefix and the 16-bit code
 
-bool has_id(MdiBytes song, std::uint32_t at, std::string_view id)
-{
+bool has_id(MdiBytes song, std::uint32_t at, std::string_view id) {
     for (std::size_t i = 0; i < id.size(); ++i) {
         if (song[at + i] != static_cast<std::uint8_t>(id[i])) {
             return false;
@@ -20,8 +19,7 @@ bool has_id(MdiBytes song, std::uint32_t at, std::string_view id)
 }
 
 // The data an AdLib event of `code` needs after the code.
-std::uint32_t adlib_data_bytes(std::uint16_t code)
-{
+std::uint32_t adlib_data_bytes(std::uint16_t code) {
     switch (code) {
     case MDI_ADLIB_TIMBRE: return 1 + MDI_TIMBRE_BYTES;
     case MDI_ADLIB_RHYTHM:
@@ -32,18 +30,15 @@ std::uint32_t adlib_data_bytes(std::uint16_t code)
 
 }  // namespace
 
-std::uint16_t mdi_read_be16(MdiBytes song, std::uint32_t at)
-{
+std::uint16_t mdi_read_be16(MdiBytes song, std::uint32_t at) {
     return static_cast<std::uint16_t>(song[at] << 8 | song[at + 1]);
 }
 
-std::uint32_t mdi_read_be32(MdiBytes song, std::uint32_t at)
-{
+std::uint32_t mdi_read_be32(MdiBytes song, std::uint32_t at) {
     return std::uint32_t{mdi_read_be16(song, at)} << 16 | mdi_read_be16(song, at + 2);
 }
 
-std::optional<std::uint32_t> mdi_read_vlq(MdiBytes song, std::uint32_t& pos, std::uint32_t end)
-{
+std::optional<std::uint32_t> mdi_read_vlq(MdiBytes song, std::uint32_t& pos, std::uint32_t end) {
     std::uint32_t value = 0;
     for (std::uint32_t i = 0; i < MAX_VLQ_BYTES && pos < end; ++i) {
         const std::uint8_t byte = song[pos++];
@@ -55,14 +50,12 @@ std::optional<std::uint32_t> mdi_read_vlq(MdiBytes song, std::uint32_t& pos, std
     return std::nullopt;
 }
 
-std::uint32_t mdi_channel_data_bytes(std::uint8_t status)
-{
+std::uint32_t mdi_channel_data_bytes(std::uint8_t status) {
     constexpr std::array<std::uint32_t, 7> DATA_BYTES{2, 2, 2, 2, 1, 1, 2};
     return DATA_BYTES[(status >> 4) & 7];
 }
 
-std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault)
-{
+std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault) {
     if (song.size() < HEADER_BYTES || !has_id(song, 0, "MThd")) {
         fault = {0, "not a song: no MThd header"};
         return std::nullopt;
@@ -94,9 +87,8 @@ std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault)
     return layout;
 }
 
-std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std::uint32_t end,
-                                           std::uint8_t running, MdiFault& fault)
-{
+std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std::uint32_t end, std::uint8_t running,
+                                           MdiFault& fault) {
     const auto fail = [&fault](std::uint32_t at, std::string_view what) {
         fault = {at, what};
         return std::nullopt;
@@ -162,8 +154,7 @@ std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std
 }
 
 std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChunk& track, MdiTrackCursor& cursor,
-                                               MdiFault& fault)
-{
+                                               MdiFault& fault) {
     const std::uint32_t delta_at = cursor.pos;
     const auto delta = mdi_read_vlq(song, cursor.pos, track.end);
     if (!delta) {
@@ -179,13 +170,11 @@ std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChun
     return m;
 }
 
-bool mdi_is_end_of_track(const MdiMessage& m)
-{
+bool mdi_is_end_of_track(const MdiMessage& m) {
     return m.kind == MdiKind::meta && m.meta_type == MDI_META_END_OF_TRACK;
 }
 
-std::optional<MdiFault> mdi_check_song(MdiBytes song)
-{
+std::optional<MdiFault> mdi_check_song(MdiBytes song) {
     MdiFault fault{};
     const auto layout = mdi_read_layout(song, fault);
     if (!layout) {

@@ -54,22 +54,22 @@ enum class MdiKind : std::uint8_t { channel, sysex, meta };
 
 // One message, decoded from the bytes after its delta time.
 struct MdiMessage {
-    std::uint32_t at;       // offset of its first byte (the status byte, or the first data byte)
-    std::uint8_t status;    // the status in force: a channel status 80h..EFh, F0h, F7h or FFh
+    std::uint32_t at;     // offset of its first byte (the status byte, or the first data byte)
+    std::uint8_t status;  // the status in force: a channel status 80h..EFh, F0h, F7h or FFh
     MdiKind kind;
-    std::uint8_t meta_type; // meta events: the type byte
-    std::uint32_t data;     // offset of the data: the data bytes of a channel message, the payload otherwise
-    std::uint32_t length;   // bytes of data
+    std::uint8_t meta_type;    // meta events: the type byte
+    std::uint32_t data;        // offset of the data: the data bytes of a channel message, the payload otherwise
+    std::uint32_t length;      // bytes of data
     std::uint16_t adlib_code;  // sequencer-specific events that begin 00h 00h 3Fh: the AdLib code, else 0
-    std::uint32_t next;     // offset of the next event's delta time
+    std::uint32_t next;        // offset of the next event's delta time
 };
 
 // The message at `pos` within a track that ends at `end`, with `running` the track's running status (0 for
 // none yet). Nothing when it is malformed: a data byte without a status, a status byte without a data count
 // (F1h..F6h, F8h..FEh), a tempo whose length is not 3, an AdLib event too short for its code, or any byte
 // past `end`; `fault` then says what and where.
-std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std::uint32_t end,
-                                           std::uint8_t running, MdiFault& fault);
+std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std::uint32_t end, std::uint8_t running,
+                                           MdiFault& fault);
 
 // The data bytes of a channel message of status `status` (80h..EFh): 2, 2, 2, 2, 1, 1, 2 for 8n..En.
 std::uint32_t mdi_channel_data_bytes(std::uint8_t status);

@@ -21,27 +21,51 @@ constexpr std::int16_t MAX_PITCH = 1535;  // 96 semitones of 16 steps
 
 // Indices into OplOperator::values.
 enum OperatorValue : std::uint8_t {
-    KEY_SCALE_LEVEL, MULTIPLE, FEEDBACK, ATTACK, SUSTAIN_LEVEL, SUSTAINING, DECAY, RELEASE, OUTPUT_LEVEL,
-    AMPLITUDE_MODULATION, VIBRATO, ENVELOPE_SCALING, FREQUENCY_MODULATION,
+    KEY_SCALE_LEVEL,
+    MULTIPLE,
+    FEEDBACK,
+    ATTACK,
+    SUSTAIN_LEVEL,
+    SUSTAINING,
+    DECAY,
+    RELEASE,
+    OUTPUT_LEVEL,
+    AMPLITUDE_MODULATION,
+    VIBRATO,
+    ENVELOPE_SCALING,
+    FREQUENCY_MODULATION,
 };
 
-constexpr std::array<std::uint8_t, SLOTS> SLOT_OFFSET{
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
+constexpr std::array<std::uint8_t, SLOTS> SLOT_OFFSET{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
+                                                      0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
 constexpr std::array<bool, SLOTS> SLOT_IS_CARRIER{0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
 constexpr std::array<std::uint8_t, SLOTS> SLOT_CHANNEL{0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
 constexpr std::array<std::uint8_t, SLOTS> SLOT_VOICE_PERCUSSIVE{0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 10, 8, 6, 7, 9};
 
 using SlotPair = std::array<std::uint8_t, 2>;
 constexpr std::array<SlotPair, FREQUENCY_VOICES> VOICE_SLOTS_MELODIC{{
-    {0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17},
+    {0, 3},
+    {1, 4},
+    {2, 5},
+    {6, 9},
+    {7, 10},
+    {8, 11},
+    {12, 15},
+    {13, 16},
+    {14, 17},
 }};
 constexpr std::array<SlotPair, VOICES> VOICE_SLOTS_PERCUSSIVE{{
-    {0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11},
-    {12, 15},            // bass drum
-    {16, OPL_NO_SLOT},   // snare drum
-    {14, OPL_NO_SLOT},   // tom-tom
-    {17, OPL_NO_SLOT},   // top cymbal
-    {13, OPL_NO_SLOT},   // hi-hat
+    {0, 3},
+    {1, 4},
+    {2, 5},
+    {6, 9},
+    {7, 10},
+    {8, 11},
+    {12, 15},           // bass drum
+    {16, OPL_NO_SLOT},  // snare drum
+    {14, OPL_NO_SLOT},  // tom-tom
+    {17, OPL_NO_SLOT},  // top cymbal
+    {13, OPL_NO_SLOT},  // hi-hat
 }};
 // Register BDh key bits of the drums, voices 6..10.
 constexpr std::array<std::uint8_t, 5> DRUM_BIT{0x10, 0x08, 0x04, 0x02, 0x01};
@@ -62,29 +86,33 @@ constexpr auto NOTE_SEMITONE = [] {
 }();
 
 // An F-number that belongs one block higher than its octave's: bits 15..10 set, so the flag is the sign bit.
-constexpr std::uint16_t raised(std::uint16_t f_number)
-{
-    return static_cast<std::uint16_t>(0xFC00 | f_number);
-}
-constexpr bool is_raised(std::uint16_t entry)
-{
-    return (entry & 0x8000) != 0;
-}
+constexpr std::uint16_t raised(std::uint16_t f_number) { return static_cast<std::uint16_t>(0xFC00 | f_number); }
+constexpr bool is_raised(std::uint16_t entry) { return (entry & 0x8000) != 0; }
 // F-numbers for block = octave - 1, 16 steps per semitone: round(689.765 * 2^(k / 192)), halved and raised
 // where that reaches 1024.
 constexpr std::array<std::uint16_t, 192> FNUM_TABLE{
-    690, 692, 695, 697, 700, 702, 705, 707, 710, 713, 715, 718, 720, 723, 726, 728,
-    731, 733, 736, 739, 741, 744, 747, 749, 752, 755, 758, 760, 763, 766, 769, 771,
-    774, 777, 780, 783, 785, 788, 791, 794, 797, 800, 803, 806, 809, 811, 814, 817,
-    820, 823, 826, 829, 832, 835, 838, 841, 844, 847, 850, 854, 857, 860, 863, 866,
-    869, 872, 875, 879, 882, 885, 888, 891, 895, 898, 901, 904, 908, 911, 914, 917,
-    921, 924, 927, 931, 934, 937, 941, 944, 948, 951, 955, 958, 961, 965, 968, 972,
-    975, 979, 983, 986, 990, 993, 997, 1000, 1004, 1008, 1011, 1015, 1019, 1022, raised(513), raised(515),
-    raised(517), raised(519), raised(520), raised(522), raised(524), raised(526), raised(528), raised(530), raised(532), raised(534), raised(536), raised(538), raised(540), raised(542), raised(544), raised(545),
-    raised(547), raised(549), raised(551), raised(553), raised(555), raised(557), raised(559), raised(561), raised(564), raised(566), raised(568), raised(570), raised(572), raised(574), raised(576), raised(578),
-    raised(580), raised(582), raised(584), raised(586), raised(588), raised(591), raised(593), raised(595), raised(597), raised(599), raised(601), raised(604), raised(606), raised(608), raised(610), raised(612),
-    raised(615), raised(617), raised(619), raised(621), raised(623), raised(626), raised(628), raised(630), raised(633), raised(635), raised(637), raised(639), raised(642), raised(644), raised(646), raised(649),
-    raised(651), raised(653), raised(656), raised(658), raised(661), raised(663), raised(665), raised(668), raised(670), raised(673), raised(675), raised(677), raised(680), raised(682), raised(685), raised(687),
+    690,         692,         695,         697,         700,         702,         705,         707,         710,
+    713,         715,         718,         720,         723,         726,         728,         731,         733,
+    736,         739,         741,         744,         747,         749,         752,         755,         758,
+    760,         763,         766,         769,         771,         774,         777,         780,         783,
+    785,         788,         791,         794,         797,         800,         803,         806,         809,
+    811,         814,         817,         820,         823,         826,         829,         832,         835,
+    838,         841,         844,         847,         850,         854,         857,         860,         863,
+    866,         869,         872,         875,         879,         882,         885,         888,         891,
+    895,         898,         901,         904,         908,         911,         914,         917,         921,
+    924,         927,         931,         934,         937,         941,         944,         948,         951,
+    955,         958,         961,         965,         968,         972,         975,         979,         983,
+    986,         990,         993,         997,         1000,        1004,        1008,        1011,        1015,
+    1019,        1022,        raised(513), raised(515), raised(517), raised(519), raised(520), raised(522), raised(524),
+    raised(526), raised(528), raised(530), raised(532), raised(534), raised(536), raised(538), raised(540), raised(542),
+    raised(544), raised(545), raised(547), raised(549), raised(551), raised(553), raised(555), raised(557), raised(559),
+    raised(561), raised(564), raised(566), raised(568), raised(570), raised(572), raised(574), raised(576), raised(578),
+    raised(580), raised(582), raised(584), raised(586), raised(588), raised(591), raised(593), raised(595), raised(597),
+    raised(599), raised(601), raised(604), raised(606), raised(608), raised(610), raised(612), raised(615), raised(617),
+    raised(619), raised(621), raised(623), raised(626), raised(628), raised(630), raised(633), raised(635), raised(637),
+    raised(639), raised(642), raised(644), raised(646), raised(649), raised(651), raised(653), raised(656), raised(658),
+    raised(661), raised(663), raised(665), raised(668), raised(670), raised(673), raised(675), raised(677), raised(680),
+    raised(682), raised(685), raised(687),
 };
 
 using OperatorValues = std::array<std::uint8_t, OPERATOR_VALUES>;
@@ -117,30 +145,19 @@ struct OplState {
 constinit OplState opl{};
 
 // The chip answers at the AdLib port only; anywhere else the bus reads as an empty port.
-std::uint8_t read_status()
-{
-    return opl.port == OPL_PORT ? pc_fm_read_status() : 0xFF;
-}
+std::uint8_t read_status() { return opl.port == OPL_PORT ? pc_fm_read_status() : 0xFF; }
 
-void read_status_times(int count)
-{
+void read_status_times(int count) {
     for (int i = 0; i < count; ++i) {
         read_status();
     }
 }
 
-bool melodic_voice(std::uint16_t voice)
-{
-    return (opl.percussive == 0 && voice < FREQUENCY_VOICES) || voice < 6;
-}
+bool melodic_voice(std::uint16_t voice) { return (opl.percussive == 0 && voice < FREQUENCY_VOICES) || voice < 6; }
 
-bool drum_voice(std::uint16_t voice)
-{
-    return opl.percussive != 0 && voice >= 6 && voice < VOICES;
-}
+bool drum_voice(std::uint16_t voice) { return opl.percussive != 0 && voice >= 6 && voice < VOICES; }
 
-bool opl_detect()
-{
+bool opl_detect() {
     opl_write(0x04, 0x60);
     opl_write(0x04, 0x80);
     const std::uint8_t s1 = read_status();
@@ -153,19 +170,14 @@ bool opl_detect()
     return (s1 & 0xE0) == 0x00 && (s2 & 0xE0) == 0xC0;
 }
 
-void write_rhythm_register()
-{
-    opl_write(0xBD, (opl.am_depth ? 0x80 : 0) | (opl.vibrato_depth ? 0x40 : 0) | (opl.percussive ? 0x20 : 0) |
-                        opl.drum_bits);
+void write_rhythm_register() {
+    opl_write(0xBD,
+              (opl.am_depth ? 0x80 : 0) | (opl.vibrato_depth ? 0x40 : 0) | (opl.percussive ? 0x20 : 0) | opl.drum_bits);
 }
 
-void write_note_select()
-{
-    opl_write(0x08, opl.note_select ? 0x40 : 0x00);
-}
+void write_note_select() { opl_write(0x08, opl.note_select ? 0x40 : 0x00); }
 
-void opl_write_level(int slot)
-{
+void opl_write_level(int slot) {
     const OplOperator& op = opl.operators[slot];
     const std::uint8_t voice = opl.percussive ? SLOT_VOICE_PERCUSSIVE[slot] : SLOT_CHANNEL[slot];
     const std::uint16_t volume = opl.voice_volume[voice];
@@ -177,8 +189,7 @@ void opl_write_level(int slot)
     opl_write(0x40 + SLOT_OFFSET[slot], ((op.values[KEY_SCALE_LEVEL] << 6) & 0xFF) | (63 - level));
 }
 
-void opl_write_operator(int slot)
-{
+void opl_write_operator(int slot) {
     const auto& v = opl.operators[slot].values;
     const std::uint8_t offset = SLOT_OFFSET[slot];
     write_rhythm_register();
@@ -190,14 +201,12 @@ void opl_write_operator(int slot)
     opl_write(0x60 + offset, ((v[ATTACK] << 4) | (v[DECAY] & 0x0F)) & 0xFF);
     opl_write(0x80 + offset, ((v[SUSTAIN_LEVEL] << 4) & 0xF0) | (v[RELEASE] & 0x0F));
     opl_write(0x20 + offset, (v[AMPLITUDE_MODULATION] ? 0x80 : 0) | (v[VIBRATO] ? 0x40 : 0) |
-                                 (v[SUSTAINING] ? 0x20 : 0) | (v[ENVELOPE_SCALING] ? 0x10 : 0) |
-                                 (v[MULTIPLE] & 0x0F));
+                                 (v[SUSTAINING] ? 0x20 : 0) | (v[ENVELOPE_SCALING] ? 0x10 : 0) | (v[MULTIPLE] & 0x0F));
     opl_write(0xE0 + offset, opl.wave_select_on ? v[OPL_WAVE_SELECT] & 3 : 0x00);
 }
 
 template <typename Values>
-void opl_set_operator(int slot, const Values& values, std::uint16_t wave)
-{
+void opl_set_operator(int slot, const Values& values, std::uint16_t wave) {
     auto& stored = opl.operators[slot].values;
     for (int i = 0; i < OPERATOR_VALUES; ++i) {
         stored[i] = static_cast<std::uint8_t>(values[i]);
@@ -206,8 +215,7 @@ void opl_set_operator(int slot, const Values& values, std::uint16_t wave)
     opl_write_operator(slot);
 }
 
-void opl_load_default_timbres()
-{
+void opl_load_default_timbres() {
     for (int slot = 0; slot < SLOTS; ++slot) {
         opl_set_operator(slot, SLOT_IS_CARRIER[slot] ? DEFAULT_CARRIER : DEFAULT_MODULATOR, 0);
     }
@@ -222,8 +230,7 @@ void opl_load_default_timbres()
 }
 
 // Signed 16-bit arithmetic with flooring shifts throughout, as the original computes it.
-void opl_write_frequency(std::uint16_t voice)
-{
+void opl_write_frequency(std::uint16_t voice) {
     const auto i16 = [](int value) { return static_cast<std::int16_t>(value); };
     const std::int16_t x = i16(((opl.voice_bend[voice] - NO_BEND) >> 5) * opl.bend_range);
     std::int16_t p = i16(i16(i16(opl.voice_note[voice] * 256) + x + 8) >> 4);
@@ -242,15 +249,13 @@ void opl_write_frequency(std::uint16_t voice)
     opl_write(0xB0 + voice, opl.voice_b0[voice]);
 }
 
-const SlotPair& voice_slots(std::uint16_t voice)
-{
+const SlotPair& voice_slots(std::uint16_t voice) {
     return opl.percussive ? VOICE_SLOTS_PERCUSSIVE[voice] : VOICE_SLOTS_MELODIC[voice];
 }
 
 }  // namespace
 
-void opl_write(std::uint16_t reg, std::uint16_t value)
-{
+void opl_write(std::uint16_t reg, std::uint16_t value) {
     if (opl.port != OPL_PORT) {
         return;
     }
@@ -262,8 +267,7 @@ void opl_write(std::uint16_t reg, std::uint16_t value)
     read_status_times(35);
 }
 
-std::uint16_t opl_init(std::uint16_t port)
-{
+std::uint16_t opl_init(std::uint16_t port) {
     InterruptsDisabled guard;
     opl = OplState{};
     opl.port = port;
@@ -287,8 +291,7 @@ std::uint16_t opl_init(std::uint16_t port)
     return 1;
 }
 
-void opl_set_percussive(std::uint16_t on)
-{
+void opl_set_percussive(std::uint16_t on) {
     InterruptsDisabled guard;
     if (on != 0) {
         // The tom-tom, and seven semitones above it the channel the snare and hi-hat sound on.
@@ -306,8 +309,7 @@ void opl_set_percussive(std::uint16_t on)
     write_rhythm_register();
 }
 
-void opl_set_timbre(std::uint16_t voice, const OplTimbre& timbre)
-{
+void opl_set_timbre(std::uint16_t voice, const OplTimbre& timbre) {
     InterruptsDisabled guard;
     if (voice >= opl.voice_count) {
         return;
@@ -321,8 +323,7 @@ void opl_set_timbre(std::uint16_t voice, const OplTimbre& timbre)
     }
 }
 
-void opl_set_volume(std::uint16_t voice, std::uint16_t volume)
-{
+void opl_set_volume(std::uint16_t voice, std::uint16_t volume) {
     InterruptsDisabled guard;
     if (voice >= opl.voice_count) {
         return;
@@ -335,8 +336,7 @@ void opl_set_volume(std::uint16_t voice, std::uint16_t volume)
     }
 }
 
-void opl_set_pitch_bend(std::uint16_t voice, std::uint16_t bend)
-{
+void opl_set_pitch_bend(std::uint16_t voice, std::uint16_t bend) {
     InterruptsDisabled guard;
     // In percussive mode the bass drum bends too.
     if ((opl.percussive == 0 && voice < FREQUENCY_VOICES) || voice <= 6) {
@@ -345,14 +345,12 @@ void opl_set_pitch_bend(std::uint16_t voice, std::uint16_t bend)
     }
 }
 
-void opl_set_bend_range(std::uint16_t semitones)
-{
+void opl_set_bend_range(std::uint16_t semitones) {
     InterruptsDisabled guard;
     opl.bend_range = std::clamp<std::uint16_t>(semitones, 1, 12);
 }
 
-void opl_set_global_params(std::uint16_t am_depth, std::uint16_t vibrato_depth, std::uint16_t note_select)
-{
+void opl_set_global_params(std::uint16_t am_depth, std::uint16_t vibrato_depth, std::uint16_t note_select) {
     InterruptsDisabled guard;
     opl.am_depth = am_depth != 0;
     opl.vibrato_depth = vibrato_depth != 0;
@@ -361,8 +359,7 @@ void opl_set_global_params(std::uint16_t am_depth, std::uint16_t vibrato_depth, 
     write_note_select();
 }
 
-void opl_set_wave_select(std::uint16_t on)
-{
+void opl_set_wave_select(std::uint16_t on) {
     InterruptsDisabled guard;
     opl.wave_select_on = on != 0 ? 0x20 : 0;
     for (int slot = 0; slot < SLOTS; ++slot) {
@@ -371,8 +368,7 @@ void opl_set_wave_select(std::uint16_t on)
     opl_write(0x01, opl.wave_select_on);
 }
 
-void opl_note_on(std::uint16_t voice, std::uint16_t note)
-{
+void opl_note_on(std::uint16_t voice, std::uint16_t note) {
     InterruptsDisabled guard;
     // The driver's note index 0 is MIDI key 12.
     const std::uint8_t n = static_cast<std::uint8_t>(std::max(static_cast<std::int16_t>(note - 12), std::int16_t{0}));
@@ -396,8 +392,7 @@ void opl_note_on(std::uint16_t voice, std::uint16_t note)
     }
 }
 
-void opl_note_off(std::uint16_t voice)
-{
+void opl_note_off(std::uint16_t voice) {
     InterruptsDisabled guard;
     if (melodic_voice(voice)) {
         opl.voice_key_on[voice] = 0;
@@ -409,32 +404,27 @@ void opl_note_off(std::uint16_t voice)
     }
 }
 
-OplVoiceState opl_voice_state(std::uint16_t voice)
-{
+OplVoiceState opl_voice_state(std::uint16_t voice) {
     InterruptsDisabled guard;
     return {opl.voice_note[voice], opl.voice_bend[voice], opl.voice_key_on[voice], opl.voice_b0[voice]};
 }
 
-std::uint8_t opl_voice_volume(std::uint16_t voice)
-{
+std::uint8_t opl_voice_volume(std::uint16_t voice) {
     InterruptsDisabled guard;
     return opl.voice_volume[voice];
 }
 
-std::uint16_t opl_bend_range()
-{
+std::uint16_t opl_bend_range() {
     InterruptsDisabled guard;
     return opl.bend_range;
 }
 
-std::uint16_t opl_voice_count()
-{
+std::uint16_t opl_voice_count() {
     InterruptsDisabled guard;
     return opl.voice_count;
 }
 
-OplOperator opl_slot_operator(std::uint16_t slot)
-{
+OplOperator opl_slot_operator(std::uint16_t slot) {
     InterruptsDisabled guard;
     return opl.operators[slot];
 }

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr std::uint16_t OPL_PORT = 0x388;  // the AdLib base port
+inline constexpr std::uint16_t OPL_PORT = 0x388;   // the AdLib base port
 inline constexpr std::uint8_t OPL_NO_SLOT = 0xFF;  // an absent second slot in the voice tables
 
 // One slot's settings, in the order of the song file's timbre event: key scale level, frequency multiple,
@@ -58,5 +58,5 @@ struct OplVoiceState {
 OplVoiceState opl_voice_state(std::uint16_t voice);  // voices 0..8
 std::uint8_t opl_voice_volume(std::uint16_t voice);  // voices 0..10
 std::uint16_t opl_bend_range();
-std::uint16_t opl_voice_count();                     // 9 melodic, 11 percussive
+std::uint16_t opl_voice_count();                    // 9 melodic, 11 percussive
 OplOperator opl_slot_operator(std::uint16_t slot);  // slots 0..17

@@ -16,10 +16,10 @@
 // Vowel glyph of each medial value 2..29 (index medial - 2). The values 2 (no vowel), 8, 9, 16, 17, 24 and 25
 // are not vowels and point at ㅏ, as in the original.
 inline constexpr std::array<std::uint8_t, 28> MEDIAL_GLYPH_INDEX = {
-    0, 0, 1, 2, 3, 4,        // (none) ㅏ ㅐ ㅑ ㅒ ㅓ
-    0, 0, 5, 6, 7, 8, 9, 10,  // - - ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
+    0, 0, 1,  2,  3,  4,           // (none) ㅏ ㅐ ㅑ ㅒ ㅓ
+    0, 0, 5,  6,  7,  8,  9,  10,  // - - ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
     0, 0, 11, 12, 13, 14, 15, 16,  // - - ㅚ ㅛ ㅜ ㅝ ㅞ ㅟ
-    0, 0, 17, 18, 19, 20,    // - - ㅠ ㅡ ㅢ ㅣ
+    0, 0, 17, 18, 19, 20,          // - - ㅠ ㅡ ㅢ ㅣ
 };
 
 // Placement class of the initial for each medial value 2..29: 0 beside a vertical stroke (also for no vowel),

@@ -24,14 +24,14 @@ namespace johab_detail {
 // Johab field values, indexed like the Unicode syllable arithmetic: vowel 0 (ㅏ) .. 20 (ㅣ), final 0 (none),
 // 1 (ㄱ) .. 27 (ㅎ). Initials are simply index + 2. Johab skips medial values 8, 9, 16, 17, 24, 25 and final 18.
 inline constexpr std::array<std::uint8_t, 21> MEDIAL_FIELD = {
-    3, 4, 5, 6, 7,           // ㅏ ㅐ ㅑ ㅒ ㅓ
+    3,  4,  5,  6,  7,       // ㅏ ㅐ ㅑ ㅒ ㅓ
     10, 11, 12, 13, 14, 15,  // ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
     18, 19, 20, 21, 22, 23,  // ㅚ ㅛ ㅜ ㅝ ㅞ ㅟ
     26, 27, 28, 29,          // ㅠ ㅡ ㅢ ㅣ
 };
 inline constexpr std::array<std::uint8_t, 28> FINAL_FIELD = {
     1,                                                               // none
-    2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,          // ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ ㄻ ㄼ ㄽ ㄾ ㄿ ㅀ ㅁ
+    2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,  // ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ ㄻ ㄼ ㄽ ㄾ ㄿ ㅀ ㅁ
     19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,                      // ㅂ ㅄ ㅅ ㅆ ㅇ ㅈ ㅊ ㅋ ㅌ ㅍ ㅎ
 };
 // The 30 compatibility consonants U+3131..U+314E: as an initial when the letter can begin a syllable (field
@@ -41,11 +41,11 @@ struct CompatConsonant {
     std::uint8_t final;    // 1 = fill
 };
 inline constexpr std::array<CompatConsonant, 30> COMPAT_CONSONANT = {{
-    {2, 1}, {3, 1}, {1, 4}, {4, 1}, {1, 6}, {1, 7},                  // ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ
-    {5, 1}, {6, 1}, {7, 1},                                          // ㄷ ㄸ ㄹ
-    {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {1, 15}, {1, 16},   // ㄺ ㄻ ㄼ ㄽ ㄾ ㄿ ㅀ
-    {8, 1}, {9, 1}, {10, 1}, {1, 20}, {11, 1}, {12, 1}, {13, 1},     // ㅁ ㅂ ㅃ ㅄ ㅅ ㅆ ㅇ
-    {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1},   // ㅈ ㅉ ㅊ ㅋ ㅌ ㅍ ㅎ
+    {2, 1},  {3, 1},  {1, 4},  {4, 1},  {1, 6},  {1, 7},            // ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ
+    {5, 1},  {6, 1},  {7, 1},                                       // ㄷ ㄸ ㄹ
+    {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {1, 15}, {1, 16},  // ㄺ ㄻ ㄼ ㄽ ㄾ ㄿ ㅀ
+    {8, 1},  {9, 1},  {10, 1}, {1, 20}, {11, 1}, {12, 1}, {13, 1},  // ㅁ ㅂ ㅃ ㅄ ㅅ ㅆ ㅇ
+    {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 1},  // ㅈ ㅉ ㅊ ㅋ ㅌ ㅍ ㅎ
 }};
 inline constexpr std::uint8_t INITIAL_FILL = 1;
 inline constexpr std::uint8_t MEDIAL_FILL = 2;

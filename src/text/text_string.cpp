@@ -13,8 +13,8 @@ constexpr int ASCII_ADVANCE = 8;
 
 // Positions far off the page stay far off instead of wrapping round onto it.
 std::int16_t coordinate(int value) {
-    return static_cast<std::int16_t>(
-        std::clamp(value, int{std::numeric_limits<std::int16_t>::min()}, int{std::numeric_limits<std::int16_t>::max()}));
+    return static_cast<std::int16_t>(std::clamp(value, int{std::numeric_limits<std::int16_t>::min()},
+                                                int{std::numeric_limits<std::int16_t>::max()}));
 }
 
 // Walks the string: `hangul(x, y, code)` for a syllable, `ascii(x, y, byte)` for any other byte but the line

@@ -32,8 +32,8 @@ std::string click_cell(int column, int row, bool right) {
 void GameTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps runs of the same test from two build trees apart.
-    std::string name = "zeplo-game-" + std::to_string(getpid()) + "-" + std::string(info->test_suite_name()) + "-" +
-                       info->name();
+    std::string name =
+        "zeplo-game-" + std::to_string(getpid()) + "-" + std::string(info->test_suite_name()) + "-" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);

@@ -24,8 +24,7 @@ struct Dump {
 
 // Script lines that lead through the title screen and the title picture into play mode, which then runs at
 // 1.8 s of machine time with the pointer parked on the black column below the quit button.
-inline constexpr std::string_view TO_PLAY =
-    "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nmove 2 196\n";
+inline constexpr std::string_view TO_PLAY = "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nmove 2 196\n";
 // Machine time, in seconds, at the end of TO_PLAY.
 inline constexpr double PLAY_STARTS_S = 1.8;
 

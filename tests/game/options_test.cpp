@@ -45,8 +45,8 @@ TEST(GameOptions, TakesItsOwnAndTheHostOptions) {
 
 TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
     const std::vector<std::vector<std::string_view>> bad{
-        {"--bogus"}, {"--seed"}, {"--seed", "x"}, {"--seed", "65536"}, {"--seed", "-1"}, {"--seed="}, {"--seedling"},
-        {"--data"}, {"--scale"}, {"stray"},
+        {"--bogus"}, {"--seed"},     {"--seed", "x"}, {"--seed", "65536"}, {"--seed", "-1"},
+        {"--seed="}, {"--seedling"}, {"--data"},      {"--scale"},         {"stray"},
     };
     for (const auto& args : bad) {
         EXPECT_THROW(parse(args), GameOptionError) << args[0];
@@ -85,10 +85,10 @@ TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
 TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
     const auto dir = std::filesystem::temp_directory_path() / ("zeplo-program-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "script.txt") << "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nshot " << (dir / "play.png").string()
-                                     << "\nwait 100\n";
-    const auto [status, out] =
-        run_program("--headless --seed 1 --data " + std::string(ZEPLO_TEST_DATA_DIR) + " --script " + (dir / "script.txt").string());
+    std::ofstream(dir / "script.txt") << "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nshot "
+                                      << (dir / "play.png").string() << "\nwait 100\n";
+    const auto [status, out] = run_program("--headless --seed 1 --data " + std::string(ZEPLO_TEST_DATA_DIR) +
+                                           " --script " + (dir / "script.txt").string());
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(std::filesystem::exists(dir / "play.png"));
     std::filesystem::remove_all(dir);

@@ -72,7 +72,8 @@ TEST_F(PlayScreenPicture, DigitsAreDistinctInkOnBlackWithAFreeBottomRow) {
     std::set<std::vector<std::uint8_t>> seen;
     for (int i = 0; i < DIGIT_COUNT; ++i) {
         const auto x = static_cast<std::int16_t>(DIGIT_X + DIGIT_W * i);
-        const std::vector<std::uint8_t> p = pixels(gfx_get_block(x, DIGIT_Y, static_cast<std::int16_t>(x + 4), DIGIT_Y + 6));
+        const std::vector<std::uint8_t> p =
+            pixels(gfx_get_block(x, DIGIT_Y, static_cast<std::int16_t>(x + 4), DIGIT_Y + 6));
         ASSERT_EQ(p.size(), 35u);
         int ink = 0;
         for (std::size_t k = 0; k < 30; ++k) ink += p[k] != 0 && p[k] != 224;
@@ -85,8 +86,8 @@ TEST_F(PlayScreenPicture, DigitsAreDistinctInkOnBlackWithAFreeBottomRow) {
 TEST_F(PlayScreenPicture, TheCursorHasItsTipAtTheTopLeftAndATransparentRest) {
     const std::vector<std::uint8_t> p = pixels(cut(CURSOR_RECT));
     ASSERT_EQ(p.size(), 100u);
-    EXPECT_NE(p[0], 0);     // the hot spot is the block's corner
-    EXPECT_EQ(p[9], 0);     // the top-right corner shows through
+    EXPECT_NE(p[0], 0);  // the hot spot is the block's corner
+    EXPECT_EQ(p[9], 0);  // the top-right corner shows through
     EXPECT_EQ(p[99], 0);
     int drawn = 0;
     for (std::uint8_t v : p) drawn += v != 0;

@@ -137,9 +137,13 @@ TEST_F(PlayTest, StageKeysMoveWithinTheirLimits) {
         int stage;
     };
     const std::vector<Case> cases{
-        {"Left", 0},          {"Down", 0},         {"PgDn", 0},        {"Right", 1},        {"Up Up", 2},
-        {"End", 99},          {"End Up", 99},      {"End Right", 99},  {"End Down", 98},    {"End PgUp", 99},
-        {"End PgDn PgDn", 79}, {"PgUp PgUp Home", 0}, {"Right PgDn", 1}, {"End PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 9},
+        {"Left", 0},           {"Down", 0},
+        {"PgDn", 0},           {"Right", 1},
+        {"Up Up", 2},          {"End", 99},
+        {"End Up", 99},        {"End Right", 99},
+        {"End Down", 98},      {"End PgUp", 99},
+        {"End PgDn PgDn", 79}, {"PgUp PgUp Home", 0},
+        {"Right PgDn", 1},     {"End PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 9},
         {"A Right", 1},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/layout.h"
+#include "game_harness.h"
 #include "gfx/screen.h"
 #include "input/mouse.h"
-#include "game_harness.h"
 
 namespace {
 
@@ -58,9 +58,9 @@ TEST_F(StartupTest, DamagedPictureFilesLeaveTheScreenAsItWas) {
     const std::vector<std::uint8_t> pictures = read_file(data() / "zeplo.gpg");
     ASSERT_GT(pictures.size(), 2000u);
     const std::vector<std::vector<std::uint8_t>> damaged{
-        {},                                                       // missing
+        {},                                                                    // missing
         std::vector<std::uint8_t>(pictures.begin(), pictures.begin() + 2000),  // cut short
-        std::vector<std::uint8_t>(5000, 0x5A),                   // not a picture file
+        std::vector<std::uint8_t>(5000, 0x5A),                                 // not a picture file
     };
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         std::filesystem::remove(data() / "zeplo.gpg");

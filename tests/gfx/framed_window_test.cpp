@@ -10,37 +10,22 @@ constexpr std::uint8_t BACKGROUND = 99;
 
 // L lit, S shaded, f face.
 constexpr std::array<std::string_view, 13> FRAME_13{
-    "LLLLLLLLLLLLL",
-    "LLLLLLLLLLLLS",
-    "LLfffffffffSS",
-    "LLfffffffffSS",
-    "LLfffffffffSS",
-    "LLfffSSSfffSS",
-    "LLfffSfLfffSS",
-    "LLfffSLLfffSS",
-    "LLfffffffffSS",
-    "LLfffffffffSS",
-    "LLfffffffffSS",
-    "LLSSSSSSSSSSS",
-    "LSSSSSSSSSSSS",
+    "LLLLLLLLLLLLL", "LLLLLLLLLLLLS", "LLfffffffffSS", "LLfffffffffSS", "LLfffffffffSS",
+    "LLfffSSSfffSS", "LLfffSfLfffSS", "LLfffSLLfffSS", "LLfffffffffSS", "LLfffffffffSS",
+    "LLfffffffffSS", "LLSSSSSSSSSSS", "LSSSSSSSSSSSS",
 };
 
-std::uint8_t colour_of(char c)
-{
-    return c == 'L' ? FRAME_LIT : c == 'S' ? FRAME_SHADED : FRAME_FACE;
-}
+std::uint8_t colour_of(char c) { return c == 'L' ? FRAME_LIT : c == 'S' ? FRAME_SHADED : FRAME_FACE; }
 
 class FrameTest : public GfxTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GfxTest::SetUp();
         gfx_clear(BACKGROUND);
     }
 };
 
-TEST_F(FrameTest, TheSmallestFrame)
-{
+TEST_F(FrameTest, TheSmallestFrame) {
     ASSERT_EQ(gfx_draw_frame(20, 30, 32, 42), FRAME_OK);
     for (int row = 0; row < 13; ++row) {
         for (int column = 0; column < 13; ++column) {
@@ -50,8 +35,7 @@ TEST_F(FrameTest, TheSmallestFrame)
     EXPECT_EQ(pixels_not(0, BACKGROUND), pixels_in({{20, 30, 32, 42}}));
 }
 
-TEST_F(FrameTest, AFullScreenFrame)
-{
+TEST_F(FrameTest, AFullScreenFrame) {
     ASSERT_EQ(gfx_draw_frame(0, 0, 319, 199), FRAME_OK);
     EXPECT_EQ(pixel(0, 319, 0), FRAME_LIT);
     EXPECT_EQ(pixel(0, 0, 199), FRAME_LIT);
@@ -71,8 +55,7 @@ struct SizeCase {
 
 class FrameSizeTest : public FrameTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(FrameSizeTest, RefusesSizesOutsideTheLimits)
-{
+TEST_P(FrameSizeTest, RefusesSizesOutsideTheLimits) {
     const Rect& r = GetParam().rect;
     const auto x1 = static_cast<std::int16_t>(r.x1);
     const auto y1 = static_cast<std::int16_t>(r.y1);
@@ -105,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
                                            SizeCase{{0, 0, 50, 200}, FRAME_BAD_HEIGHT, FRAME_BAD_HEIGHT},
                                            SizeCase{{40, 40, 10, 60}, FRAME_BAD_WIDTH, FRAME_BAD_WIDTH}));
 
-TEST_F(FrameTest, OpenThenCloseLeavesTheScreenAsItWas)
-{
+TEST_F(FrameTest, OpenThenCloseLeavesTheScreenAsItWas) {
     fill_pattern(0);
     const std::vector<std::uint8_t> before(pc_video_frame().begin(), pc_video_frame().end());
     FramedWindow window;
@@ -118,8 +100,7 @@ TEST_F(FrameTest, OpenThenCloseLeavesTheScreenAsItWas)
     EXPECT_FALSE(window.saved.allocated());
 }
 
-TEST_F(FrameTest, CentredWindow)
-{
+TEST_F(FrameTest, CentredWindow) {
     FramedWindow window;
     ASSERT_EQ(gfx_open_window_centred(192, 55, window), FRAME_OK);
     EXPECT_EQ(window.x, 64);

@@ -11,8 +11,7 @@
 
 class GfxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gfx_init();
         pc_video_set_mode(VideoMode::mode13);
     }
@@ -22,8 +21,7 @@ protected:
 // Names parameterised cases after their `name` member.
 struct CaseName {
     template <class Info>
-    std::string operator()(const Info& test) const
-    {
+    std::string operator()(const Info& test) const {
         return test.param.name;
     }
 };
@@ -33,14 +31,12 @@ struct Rect {
     bool contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
-inline std::uint8_t pixel(std::uint16_t page, int x, int y)
-{
+inline std::uint8_t pixel(std::uint16_t page, int x, int y) {
     return gfx_page_address(page)[static_cast<std::size_t>(y * SCREEN_WIDTH + x)];
 }
 
 // Every pixel of the page that differs from `background`, as "x,y" strings, for readable failures.
-inline std::vector<std::string> pixels_not(std::uint16_t page, std::uint8_t background)
-{
+inline std::vector<std::string> pixels_not(std::uint16_t page, std::uint8_t background) {
     std::vector<std::string> found;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -53,8 +49,7 @@ inline std::vector<std::string> pixels_not(std::uint16_t page, std::uint8_t back
 }
 
 // The pixels inside the rectangles, as pixels_not lists them.
-inline std::vector<std::string> pixels_in(const std::vector<Rect>& rects)
-{
+inline std::vector<std::string> pixels_in(const std::vector<Rect>& rects) {
     std::vector<std::string> found;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -70,8 +65,7 @@ inline std::vector<std::string> pixels_in(const std::vector<Rect>& rects)
 }
 
 // A page full of a pattern in which neighbouring pixels differ.
-inline void fill_pattern(std::uint16_t page, int seed = 0)
-{
+inline void fill_pattern(std::uint16_t page, int seed = 0) {
     const ScreenPage frame = gfx_page_address(page);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         frame[i] = static_cast<std::uint8_t>((i * 7 + i / SCREEN_WIDTH * 3 + static_cast<std::size_t>(seed)) % 251);

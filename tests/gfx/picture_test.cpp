@@ -21,8 +21,7 @@ struct UnpackCase {
 
 class UnpackTest : public GfxTest, public ::testing::WithParamInterface<UnpackCase> {};
 
-TEST_P(UnpackTest, DecodesTheRuns)
-{
+TEST_P(UnpackTest, DecodesTheRuns) {
     gfx_clear(UNTOUCHED);
     gfx_unpack_picture(GetParam().data, 0);
     const auto frame = gfx_page_address(0);
@@ -33,15 +32,13 @@ TEST_P(UnpackTest, DecodesTheRuns)
 
 Bytes repeated(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
 
-Bytes counting(std::size_t n)
-{
+Bytes counting(std::size_t n) {
     Bytes bytes(n);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
     return bytes;
 }
 
-Bytes literal(std::size_t n)
-{
+Bytes literal(std::size_t n) {
     Bytes bytes{static_cast<std::uint8_t>(n - 1)};
     const Bytes pixels = counting(n);
     bytes.insert(bytes.end(), pixels.begin(), pixels.end());
@@ -57,12 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnpackCase{"runs_in_order", {0xFE, 0x03, 0x01, 0x0A, 0x0B}, {3, 3, 3, 0x0A, 0x0B}},
                       // Data that end early: a literal cut short, a repeat without its value.
                       UnpackCase{"literal_cut_short", {0x7F, 1, 2, 3}, {1, 2, 3}},
-                      UnpackCase{"repeat_without_value", {0x00, 0x04, 0x90}, {0x04}},
-                      UnpackCase{"nothing", {}, {}}),
+                      UnpackCase{"repeat_without_value", {0x00, 0x04, 0x90}, {0x04}}, UnpackCase{"nothing", {}, {}}),
     CaseName{});
 
-TEST_F(GfxTest, FiveHundredLiteralRunsFillThePageExactly)
-{
+TEST_F(GfxTest, FiveHundredLiteralRunsFillThePageExactly) {
     Bytes data;
     Bytes pixels;
     for (int run = 0; run < 500; ++run) {
@@ -79,8 +74,7 @@ TEST_F(GfxTest, FiveHundredLiteralRunsFillThePageExactly)
     EXPECT_TRUE(std::ranges::equal(pixels, pc_video_frame()));
 }
 
-TEST_F(GfxTest, RunsThatOverrunTheFrameStopAtItsEnd)
-{
+TEST_F(GfxTest, RunsThatOverrunTheFrameStopAtItsEnd) {
     ASSERT_EQ(gfx_alloc_pages(1), PAGES_OK);
     gfx_current_page = 1;
     gfx_clear(UNTOUCHED);
@@ -111,8 +105,7 @@ struct FrameCase {
 
 class PackTest : public GfxTest, public ::testing::WithParamInterface<FrameCase> {};
 
-Bytes frame_of(std::uint8_t (*pixel_at)(std::size_t))
-{
+Bytes frame_of(std::uint8_t (*pixel_at)(std::size_t)) {
     Bytes frame(PAGE_SIZE);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         frame[i] = pixel_at(i);
@@ -120,8 +113,7 @@ Bytes frame_of(std::uint8_t (*pixel_at)(std::size_t))
     return frame;
 }
 
-TEST_P(PackTest, UnpackGivesTheFrameBack)
-{
+TEST_P(PackTest, UnpackGivesTheFrameBack) {
     const Bytes frame = GetParam().make();
     const Bytes packed = gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE});
     EXPECT_LE(packed.size(), 65'535u);
@@ -147,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"stripes", [] { return frame_of([](std::size_t i) { return std::uint8_t(i / 320 % 16); }); }}),
     CaseName{});
 
-TEST_F(GfxTest, PackingPrefersRepeatRuns)
-{
+TEST_F(GfxTest, PackingPrefersRepeatRuns) {
     const Bytes frame(PAGE_SIZE, 4);
     // 496 runs of 129 and one of 16.
     EXPECT_EQ(gfx_pack_picture(std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE}).size(), 994u);
@@ -156,19 +147,16 @@ TEST_F(GfxTest, PackingPrefersRepeatRuns)
 
 // --- the loader -------------------------------------------------------------------------------------------
 
-std::filesystem::path temp_file(const std::string& name)
-{
+std::filesystem::path temp_file(const std::string& name) {
     return std::filesystem::path{::testing::TempDir()} / ("zeplo_gfx_" + name);
 }
 
-void write_file(const std::filesystem::path& path, const Bytes& bytes)
-{
+void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Palette test_palette(std::uint8_t seed)
-{
+Palette test_palette(std::uint8_t seed) {
     Palette palette;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         palette[i] = static_cast<std::uint8_t>((i + seed) % 64);
@@ -178,8 +166,7 @@ Palette test_palette(std::uint8_t seed)
 
 class LoaderTest : public GfxTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GfxTest::SetUp();
         frames_[0] = frame_of([](std::size_t i) { return std::uint8_t(i / 320); });
         frames_[1] = frame_of([](std::size_t i) { return std::uint8_t(i % 251); });
@@ -191,18 +178,15 @@ protected:
         gfx_set_palette(BUILTIN_PALETTE);
         gfx_clear(UNTOUCHED);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::remove(path_);
         GfxTest::TearDown();
     }
-    std::span<const std::uint8_t, PAGE_SIZE> span(int n) const
-    {
+    std::span<const std::uint8_t, PAGE_SIZE> span(int n) const {
         return std::span<const std::uint8_t, PAGE_SIZE>{frames_[n].data(), PAGE_SIZE};
     }
     std::string path() const { return path_.string(); }
-    void expect_untouched() const
-    {
+    void expect_untouched() const {
         EXPECT_TRUE(pixels_not(0, UNTOUCHED).empty());
         EXPECT_TRUE(std::ranges::equal(pc_dac_table(), BUILTIN_PALETTE));
         EXPECT_EQ(gfx_palette, BUILTIN_PALETTE);
@@ -213,8 +197,7 @@ protected:
     std::filesystem::path path_ = temp_file(std::to_string(::getpid()) + ".gpg");
 };
 
-TEST_F(LoaderTest, LoadsEveryPictureBelowTheCount)
-{
+TEST_F(LoaderTest, LoadsEveryPictureBelowTheCount) {
     for (std::uint16_t n = 0; n < 3; ++n) {
         gfx_clear(UNTOUCHED);
         EXPECT_EQ(gfx_load_picture(path(), n), PIC_OK);
@@ -222,22 +205,19 @@ TEST_F(LoaderTest, LoadsEveryPictureBelowTheCount)
     }
 }
 
-TEST_F(LoaderTest, RefusesIndicesFromTheCountOn)
-{
+TEST_F(LoaderTest, RefusesIndicesFromTheCountOn) {
     for (const std::uint16_t n : {3, 64, 65535}) {
         EXPECT_EQ(gfx_load_picture(path(), n), PIC_NO_SUCH_PICTURE) << n;
     }
     expect_untouched();
 }
 
-TEST_F(LoaderTest, RefusesAMissingFile)
-{
+TEST_F(LoaderTest, RefusesAMissingFile) {
     EXPECT_EQ(gfx_load_picture(temp_file("missing.gpg").string(), 0), PIC_CANNOT_OPEN);
     expect_untouched();
 }
 
-TEST_F(LoaderTest, RefusesASignatureWithoutItsNul)
-{
+TEST_F(LoaderTest, RefusesASignatureWithoutItsNul) {
     Bytes bytes = file_bytes_;
     bytes[15] = '!';
     write_file(path_, bytes);
@@ -249,8 +229,7 @@ TEST_F(LoaderTest, RefusesASignatureWithoutItsNul)
     expect_untouched();
 }
 
-TEST_F(LoaderTest, APaletteGoesToTheDacOrToTheProgramPalette)
-{
+TEST_F(LoaderTest, APaletteGoesToTheDacOrToTheProgramPalette) {
     ASSERT_EQ(gfx_load_picture(path(), 0), PIC_OK);
     EXPECT_TRUE(std::ranges::equal(pc_dac_table(), test_palette(1)));
     EXPECT_EQ(gfx_palette, BUILTIN_PALETTE);
@@ -262,15 +241,13 @@ TEST_F(LoaderTest, APaletteGoesToTheDacOrToTheProgramPalette)
     EXPECT_EQ(gfx_palette, test_palette(2));
 }
 
-TEST_F(LoaderTest, APictureWithoutPaletteLeavesBothPalettes)
-{
+TEST_F(LoaderTest, APictureWithoutPaletteLeavesBothPalettes) {
     ASSERT_EQ(gfx_load_picture(path(), 1), PIC_OK);
     EXPECT_TRUE(std::ranges::equal(pc_dac_table(), BUILTIN_PALETTE));
     EXPECT_EQ(gfx_palette, BUILTIN_PALETTE);
 }
 
-TEST_F(LoaderTest, LoadsOntoTheCurrentPage)
-{
+TEST_F(LoaderTest, LoadsOntoTheCurrentPage) {
     ASSERT_EQ(gfx_alloc_pages(2), PAGES_OK);
     gfx_current_page = 2;
     ASSERT_EQ(gfx_load_picture(path(), 1), PIC_OK);
@@ -278,8 +255,7 @@ TEST_F(LoaderTest, LoadsOntoTheCurrentPage)
     EXPECT_TRUE(pixels_not(0, UNTOUCHED).empty());
 }
 
-TEST_F(LoaderTest, CountsBeyondTheOffsetTableAreRefused)
-{
+TEST_F(LoaderTest, CountsBeyondTheOffsetTableAreRefused) {
     Bytes bytes = file_bytes_;
     bytes[17] = 200;
     write_file(path_, bytes);
@@ -291,8 +267,7 @@ TEST_F(LoaderTest, CountsBeyondTheOffsetTableAreRefused)
 }
 
 // Each file cut short loads without reading or writing past anything; what it still holds arrives.
-TEST_F(LoaderTest, TruncatedFiles)
-{
+TEST_F(LoaderTest, TruncatedFiles) {
     const std::size_t raw_start = file_bytes_.size() - PAGE_SIZE;  // picture 2: palette, then raw pixels
     struct Cut {
         std::size_t length;
@@ -304,12 +279,12 @@ TEST_F(LoaderTest, TruncatedFiles)
     const std::vector<Cut> cuts{
         {0, 0, PIC_BAD_SIGNATURE, 0},
         {15, 0, PIC_BAD_SIGNATURE, 0},
-        {17, 0, PIC_NO_SUCH_PICTURE, 0},          // the count is missing
-        {100, 0, PIC_OK, 0},                      // offsets missing: picture 0 lies at offset 0
+        {17, 0, PIC_NO_SUCH_PICTURE, 0},  // the count is missing
+        {100, 0, PIC_OK, 0},              // offsets missing: picture 0 lies at offset 0
         {PICTURE_FILE_HEADER_BYTES, 0, PIC_OK, 0},
         {PICTURE_FILE_HEADER_BYTES + 2, 0, PIC_OK, 0},
         {packed_start - 100, 0, PIC_OK, 0},
-        {packed_start + 2, 0, PIC_OK, 129},       // the first repeat run of row 0
+        {packed_start + 2, 0, PIC_OK, 129},  // the first repeat run of row 0
         {raw_start - 10, 2, PIC_OK, 0},
         {raw_start + 1000, 2, PIC_OK, 1000},
         {file_bytes_.size() - 1, 2, PIC_OK, PAGE_SIZE - 1},
@@ -323,8 +298,8 @@ TEST_F(LoaderTest, TruncatedFiles)
         }
         const auto frame = pc_video_frame();
         const auto& source = frames_[cut.picture];
-        EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(cut.pixels_loaded),
-                               frame.begin()))
+        EXPECT_TRUE(
+            std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(cut.pixels_loaded), frame.begin()))
             << cut.length;
         EXPECT_TRUE(std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(cut.pixels_loaded), frame.end(),
                                 [](std::uint8_t p) { return p == UNTOUCHED; }))
@@ -332,8 +307,7 @@ TEST_F(LoaderTest, TruncatedFiles)
     }
 }
 
-TEST_F(LoaderTest, InfoDescribesEveryPicture)
-{
+TEST_F(LoaderTest, InfoDescribesEveryPicture) {
     PictureFileInfo info;
     ASSERT_EQ(gfx_read_picture_info(path(), info), PIC_OK);
     ASSERT_EQ(info.count, 3);
@@ -353,18 +327,17 @@ TEST_F(LoaderTest, InfoDescribesEveryPicture)
     EXPECT_EQ(gfx_read_picture_info(temp_file("missing.gpg").string(), info), PIC_CANNOT_OPEN);
 }
 
-TEST(PictureWriter, RefusesMoreThanSixtyFourPictures)
-{
+TEST(PictureWriter, RefusesMoreThanSixtyFourPictures) {
     const Bytes frame(PAGE_SIZE, 0);
-    const std::vector<PictureSource> sources(65, PictureSource{std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE}, {}, true});
+    const std::vector<PictureSource> sources(
+        65, PictureSource{std::span<const std::uint8_t, PAGE_SIZE>{frame.data(), PAGE_SIZE}, {}, true});
     EXPECT_THROW(gfx_write_picture_file(sources), std::invalid_argument);
     EXPECT_EQ(gfx_write_picture_file(std::span{sources}.first(64))[17], 64);
 }
 
 // --- the colour table -------------------------------------------------------------------------------------
 
-TEST_F(GfxTest, ApplyPaletteSendsTheBuiltInColours)
-{
+TEST_F(GfxTest, ApplyPaletteSendsTheBuiltInColours) {
     gfx_apply_palette();
     EXPECT_TRUE(std::ranges::equal(pc_dac_table(), BUILTIN_PALETTE));
     struct Entry {
@@ -378,8 +351,7 @@ TEST_F(GfxTest, ApplyPaletteSendsTheBuiltInColours)
     }
 }
 
-TEST_F(GfxTest, PaletteRangeSendsCountEntriesFromFirst)
-{
+TEST_F(GfxTest, PaletteRangeSendsCountEntriesFromFirst) {
     gfx_set_palette(BUILTIN_PALETTE);
     const Palette data = test_palette(5);
     gfx_set_palette_range(data, 10, 200);
@@ -392,8 +364,7 @@ TEST_F(GfxTest, PaletteRangeSendsCountEntriesFromFirst)
     EXPECT_TRUE(std::ranges::equal(pc_dac_table(), data));
 }
 
-TEST_F(GfxTest, PaletteRangeReadsNoMoreThanItIsGiven)
-{
+TEST_F(GfxTest, PaletteRangeReadsNoMoreThanItIsGiven) {
     gfx_set_palette(BUILTIN_PALETTE);
     const std::array<std::uint8_t, 6> two{1, 2, 3, 4, 5, 6};
     gfx_set_palette_range(two, 100, 256);
@@ -402,8 +373,7 @@ TEST_F(GfxTest, PaletteRangeReadsNoMoreThanItIsGiven)
     EXPECT_EQ(dac[306], BUILTIN_PALETTE[306]);
 }
 
-TEST_F(GfxTest, OneDacEntryAtATime)
-{
+TEST_F(GfxTest, OneDacEntryAtATime) {
     gfx_set_dac_entry(300, 0x41, 0x102, 3);  // low bytes; six bits kept
     const auto entry = gfx_get_dac_entry(44);
     EXPECT_EQ(entry[0], 0x01);

@@ -18,8 +18,7 @@ struct DrawCase {
 
 class PrimitiveTest : public GfxTest, public ::testing::WithParamInterface<DrawCase> {};
 
-TEST_P(PrimitiveTest, DrawsExactlyTheExpectedPixels)
-{
+TEST_P(PrimitiveTest, DrawsExactlyTheExpectedPixels) {
     GetParam().draw();
     EXPECT_EQ(pixels_not(0, 0), pixels_in(GetParam().expected));
     for (const Rect& r : GetParam().expected) {
@@ -32,10 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DrawCase{"outline_one_row", [] { gfx_box_outline(10, 10, 20, 10, 9); }, {{10, 10, 20, 10}}},
         DrawCase{"outline_two_rows", [] { gfx_box_outline(10, 10, 20, 11, 9); }, {{10, 10, 20, 11}}},
-        DrawCase{"outline_three_rows", [] { gfx_box_outline(10, 10, 20, 12, 9); },
+        DrawCase{"outline_three_rows",
+                 [] { gfx_box_outline(10, 10, 20, 12, 9); },
                  {{10, 10, 20, 10}, {10, 12, 20, 12}, {10, 11, 10, 11}, {20, 11, 20, 11}}},
         DrawCase{"outline_one_column", [] { gfx_box_outline(5, 5, 5, 9, 9); }, {{5, 5, 5, 9}}},
-        DrawCase{"outline_whole_screen", [] { gfx_box_outline(0, 0, 319, 199, 9); },
+        DrawCase{"outline_whole_screen",
+                 [] { gfx_box_outline(0, 0, 319, 199, 9); },
                  {{0, 0, 319, 0}, {0, 199, 319, 199}, {0, 0, 0, 199}, {319, 0, 319, 199}}},
         DrawCase{"fill_one_pixel", [] { gfx_fill_box(7, 7, 7, 7, 9); }, {{7, 7, 7, 7}}},
         DrawCase{"fill_odd_width", [] { gfx_fill_box(3, 4, 7, 6, 9); }, {{3, 4, 7, 6}}},
@@ -49,18 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Off the page: only what lands on it is drawn, nothing wraps to the next row.
         DrawCase{"hline_past_the_edge", [] { gfx_hline(318, 0, 10, 9); }, {{318, 0, 319, 0}}},
         DrawCase{"vline_past_the_bottom", [] { gfx_vline(10, 190, 50, 9); }, {{10, 190, 10, 199}}},
-        DrawCase{"dline_past_the_corner", [] { gfx_dline(317, 196, 10, 9); },
+        DrawCase{"dline_past_the_corner",
+                 [] { gfx_dline(317, 196, 10, 9); },
                  {{317, 196, 317, 196}, {318, 197, 318, 197}, {319, 198, 319, 198}}},
         DrawCase{"dline_from_off_the_page", [] { gfx_dline(-2, -1, 4, 9); }, {{0, 1, 0, 1}, {1, 2, 1, 2}}},
         DrawCase{"fill_over_the_top_left", [] { gfx_fill_box(-5, -5, 2, 2, 9); }, {{0, 0, 2, 2}}},
         DrawCase{"fill_wholly_off_the_page", [] { gfx_fill_box(400, 10, 500, 20, 9); }, {}},
         DrawCase{"fill_reversed_corners", [] { gfx_fill_box(20, 20, 10, 10, 9); }, {}},
-        DrawCase{"outline_past_the_corner", [] { gfx_box_outline(310, 190, 330, 210, 9); },
+        DrawCase{"outline_past_the_corner",
+                 [] { gfx_box_outline(310, 190, 330, 210, 9); },
                  {{310, 190, 319, 190}, {310, 191, 310, 199}}}),
     CaseName{});
 
-TEST_F(GfxTest, ClearSetsEveryPixelOfTheCurrentPageOnly)
-{
+TEST_F(GfxTest, ClearSetsEveryPixelOfTheCurrentPageOnly) {
     ASSERT_EQ(gfx_alloc_pages(1), PAGES_OK);
     gfx_current_page = 1;
     gfx_clear(0x1234);
@@ -68,8 +70,7 @@ TEST_F(GfxTest, ClearSetsEveryPixelOfTheCurrentPageOnly)
     EXPECT_TRUE(pixels_not(0, 0).empty());
 }
 
-TEST_F(GfxTest, PrimitivesDrawOnTheCurrentPage)
-{
+TEST_F(GfxTest, PrimitivesDrawOnTheCurrentPage) {
     ASSERT_EQ(gfx_alloc_pages(2), PAGES_OK);
     gfx_current_page = 2;
     gfx_copy_page(0, 2);
@@ -79,8 +80,7 @@ TEST_F(GfxTest, PrimitivesDrawOnTheCurrentPage)
     EXPECT_EQ(pixels_not(2, 0), pixels_in({{1, 1, 3, 3}, {0, 10, 4, 10}}));
 }
 
-TEST_F(GfxTest, AllocRefusesCountsOutsideOneToThree)
-{
+TEST_F(GfxTest, AllocRefusesCountsOutsideOneToThree) {
     gfx_current_page = 2;
     for (const std::uint16_t count : {0, 4, 65535}) {
         EXPECT_EQ(gfx_alloc_pages(count), PAGES_BAD_COUNT) << count;
@@ -92,8 +92,7 @@ TEST_F(GfxTest, AllocRefusesCountsOutsideOneToThree)
     }
 }
 
-TEST_F(GfxTest, AllocThreeGivesDistinctFramesAndPageZero)
-{
+TEST_F(GfxTest, AllocThreeGivesDistinctFramesAndPageZero) {
     gfx_current_page = 1;
     ASSERT_EQ(gfx_alloc_pages(3), PAGES_OK);
     EXPECT_EQ(gfx_page_count, 3);
@@ -104,8 +103,7 @@ TEST_F(GfxTest, AllocThreeGivesDistinctFramesAndPageZero)
     EXPECT_EQ(gfx_page_address(0).data(), pc_video_frame().data());
 }
 
-TEST_F(GfxTest, PagesThatAreNotAllocatedAreTheScreen)
-{
+TEST_F(GfxTest, PagesThatAreNotAllocatedAreTheScreen) {
     fill_pattern(0);
     const std::vector<std::uint8_t> before(pc_video_frame().begin(), pc_video_frame().end());
     gfx_copy_page(0, 1);
@@ -115,8 +113,7 @@ TEST_F(GfxTest, PagesThatAreNotAllocatedAreTheScreen)
     EXPECT_EQ(gfx_page_address(7).data(), pc_video_frame().data());
 }
 
-TEST_F(GfxTest, CopyAndShowMoveWholePages)
-{
+TEST_F(GfxTest, CopyAndShowMoveWholePages) {
     ASSERT_EQ(gfx_alloc_pages(2), PAGES_OK);
     fill_pattern(0, 1);
     gfx_copy_page(0, 1);
@@ -132,16 +129,14 @@ TEST_F(GfxTest, CopyAndShowMoveWholePages)
     EXPECT_TRUE(std::ranges::equal(gfx_page_address(0), gfx_page_address(2)));
 }
 
-TEST_F(GfxTest, CopyPageLeavesTheCurrentPage)
-{
+TEST_F(GfxTest, CopyPageLeavesTheCurrentPage) {
     ASSERT_EQ(gfx_alloc_pages(1), PAGES_OK);
     gfx_current_page = 1;
     gfx_copy_page(0, 1);
     EXPECT_EQ(gfx_current_page, 1);
 }
 
-TEST_F(GfxTest, FreePagesPointsTheEntriesAtTheScreenAgain)
-{
+TEST_F(GfxTest, FreePagesPointsTheEntriesAtTheScreenAgain) {
     ASSERT_EQ(gfx_alloc_pages(3), PAGES_OK);
     gfx_current_page = 3;
     gfx_free_pages();
@@ -161,8 +156,7 @@ struct WaitCase {
 
 class WaitTest : public GfxTest, public ::testing::WithParamInterface<WaitCase> {};
 
-TEST_P(WaitTest, WaitsTheMillisecondsInMicroseconds)
-{
+TEST_P(WaitTest, WaitsTheMillisecondsInMicroseconds) {
     const std::uint64_t start = pc_clock_now_us();
     gfx_wait_ms(GetParam().ms);
     const std::uint64_t waited = pc_clock_now_us() - start;
@@ -175,14 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Waits, WaitTest,
                          ::testing::Values(WaitCase{0, 0}, WaitCase{1, 1'000}, WaitCase{66, 66'000},
                                            WaitCase{65535, 65'535'000}));
 
-TEST_F(GfxTest, SwapBytes)
-{
+TEST_F(GfxTest, SwapBytes) {
     EXPECT_EQ(gfx_swap_bytes(0x1234), 0x3412);
     EXPECT_EQ(gfx_swap_bytes(0x00FF), 0xFF00);
 }
 
-TEST_F(GfxTest, SetClipStoresTheEdgesUnchanged)
-{
+TEST_F(GfxTest, SetClipStoresTheEdgesUnchanged) {
     gfx_set_clip(-10, 5, 400, -3);
     EXPECT_EQ(gfx_clip.left, -10);
     EXPECT_EQ(gfx_clip.top, 5);
@@ -190,16 +182,14 @@ TEST_F(GfxTest, SetClipStoresTheEdgesUnchanged)
     EXPECT_EQ(gfx_clip.bottom, -3);
 }
 
-TEST_F(GfxTest, DisplayEnableTurnsTheRefreshOnAndOff)
-{
+TEST_F(GfxTest, DisplayEnableTurnsTheRefreshOnAndOff) {
     gfx_display_enable(0);
     EXPECT_FALSE(pc_video_refresh_on());
     gfx_display_enable(2);
     EXPECT_TRUE(pc_video_refresh_on());
 }
 
-TEST_F(GfxTest, Mode13LoadsTheProgramPalette)
-{
+TEST_F(GfxTest, Mode13LoadsTheProgramPalette) {
     pc_video_set_mode(VideoMode::text3);
     gfx_palette[9 * 3] = 0x01;
     gfx_mode13_on();
@@ -209,8 +199,7 @@ TEST_F(GfxTest, Mode13LoadsTheProgramPalette)
     EXPECT_TRUE(std::equal(dac.begin() + 10 * 3, dac.end(), BUILTIN_PALETTE.begin() + 10 * 3));
 }
 
-TEST_F(GfxTest, ReturnToTextShutsMouseAndKeyboardHookDown)
-{
+TEST_F(GfxTest, ReturnToTextShutsMouseAndKeyboardHookDown) {
     mouse_init();
     kbd_install_hook();
     ASSERT_EQ(mouse_installed, 1);

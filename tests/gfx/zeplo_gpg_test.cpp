@@ -25,16 +25,14 @@ struct ToolRun {
     std::string err;
 };
 
-Bytes read_bytes(const fs::path& path)
-{
+Bytes read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class GpgTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = fs::path{::testing::TempDir()} / ("zeplo_gpg_" + std::to_string(::getpid()) + "_" +
                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
@@ -46,9 +44,7 @@ public:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
 protected:
-
-    ToolRun gpg(const std::string& args) const
-    {
+    ToolRun gpg(const std::string& args) const {
         const fs::path err = dir_ / "stderr.txt";
         const std::string command = std::string("'") + ZEPLO_GPG + "' " + args + " >/dev/null 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
@@ -58,8 +54,7 @@ protected:
         return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
     }
     // A picture of its own: diagonal bands in 16 colours whose 8-bit values are widened 6-bit ones.
-    std::string banded_png() const
-    {
+    std::string banded_png() const {
         Bytes pixels(PAGE_SIZE);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = static_cast<std::uint8_t>((i % SCREEN_WIDTH + i / SCREEN_WIDTH) / 7 % 16);
@@ -78,8 +73,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(GpgTest, PackUnpackPackIsByteIdentical)
-{
+TEST_F(GpgTest, PackUnpackPackIsByteIdentical) {
     const std::string sources = std::string(ZEPLO_TESTCARD_PNG) + " " + banded_png();
     for (const std::string options : {"", "--raw", "--no-palette", "--raw --no-palette"}) {
         ASSERT_EQ(gpg("pack " + options + " " + path("first.gpg") + " " + sources).status, 0) << options;
@@ -96,8 +90,7 @@ TEST_F(GpgTest, PackUnpackPackIsByteIdentical)
 }
 
 // The headless viewer's screenshot is the source PNG, pixel for pixel.
-TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt)
-{
+TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt) {
     const std::string banded = banded_png();
     ASSERT_EQ(gpg("pack " + path("two.gpg") + " " + ZEPLO_TESTCARD_PNG + " " + banded).status, 0);
     const std::vector<std::pair<std::string, std::string>> views{{"0", ZEPLO_TESTCARD_PNG}, {"1", banded}};
@@ -122,8 +115,7 @@ TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt)
     }
 }
 
-TEST_F(GpgTest, ViewEndsOnEsc)
-{
+TEST_F(GpgTest, ViewEndsOnEsc) {
     ASSERT_EQ(gpg("pack " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
     // Esc ends the viewer long before the script would: the late shot is never taken.
     std::ofstream(path("s.txt")) << "wait 20\nkey Esc\nwait 1000\nshot " << path("late.png") << "\n";
@@ -131,8 +123,7 @@ TEST_F(GpgTest, ViewEndsOnEsc)
     EXPECT_FALSE(fs::exists(path("late.png")));
 }
 
-TEST_F(GpgTest, InfoListsThePictures)
-{
+TEST_F(GpgTest, InfoListsThePictures) {
     ASSERT_EQ(gpg("pack --no-palette " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
     const std::string out = path("info.txt");
     ASSERT_EQ(std::system(("'" + std::string(ZEPLO_GPG) + "' info " + path("one.gpg") + " >" + out).c_str()), 0);
@@ -154,8 +145,7 @@ struct Mistake {
 class GpgMistakeTest : public GpgTest, public ::testing::WithParamInterface<Mistake> {
 public:
     // Files the mistakes point at.
-    void make_files() const
-    {
+    void make_files() const {
         pc_png_write_rgb(path("small.png"), 100, 100, Bytes(100 * 100 * 3, 7));
         Bytes noise(PAGE_SIZE * 3);
         for (std::size_t i = 0; i < noise.size(); ++i) {
@@ -167,7 +157,8 @@ public:
         const Bytes card = read_bytes(ZEPLO_TESTCARD_PNG);
         const Bytes gpg_bytes = [&] {
             const PngImage image = pc_png_read(ZEPLO_TESTCARD_PNG);
-            const std::vector<PictureSource> one{{std::span<const std::uint8_t, PAGE_SIZE>{image.pixels.data(), PAGE_SIZE}, {}, false}};
+            const std::vector<PictureSource> one{
+                {std::span<const std::uint8_t, PAGE_SIZE>{image.pixels.data(), PAGE_SIZE}, {}, false}};
             return gfx_write_picture_file(one);
         }();
         std::ofstream(path("cut.gpg"), std::ios::binary)
@@ -177,8 +168,7 @@ public:
     }
 };
 
-TEST_P(GpgMistakeTest, OneLineAndAFailingStatus)
-{
+TEST_P(GpgMistakeTest, OneLineAndAFailingStatus) {
     make_files();
     const ToolRun run = gpg(GetParam().args(*this));
     EXPECT_EQ(run.status, GetParam().status);
@@ -189,30 +179,39 @@ TEST_P(GpgMistakeTest, OneLineAndAFailingStatus)
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, GpgMistakeTest,
     ::testing::Values(
-        Mistake{"wrong_size", [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("small.png"); },
-                1, "must be 320 x 200"},
+        Mistake{
+            "wrong_size",
+            [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("small.png"); }, 1,
+            "must be 320 x 200"},
         Mistake{"too_many_colours",
-                [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("colourful.png"); }, 1,
-                "more than 256 colours"},
-        Mistake{"not_a_png", [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("text.png"); },
+                [](const GpgTest& fixture) {
+                    return "pack " + fixture.path("x.gpg") + " " + fixture.path("colourful.png");
+                },
+                1, "more than 256 colours"},
+        Mistake{"not_a_png",
+                [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("text.png"); },
                 1, "not a PNG"},
         Mistake{"unknown_pack_option",
-                [](const GpgTest& fixture) { return "pack --fast " + fixture.path("x.gpg") + " " + fixture.path("small.png"); }, 2,
-                "unknown option --fast"},
+                [](const GpgTest& fixture) {
+                    return "pack --fast " + fixture.path("x.gpg") + " " + fixture.path("small.png");
+                },
+                2, "unknown option --fast"},
         Mistake{"unknown_command", [](const GpgTest&) { return std::string("squash"); }, 2, "unknown command"},
         Mistake{"info_of_no_picture_file", [](const GpgTest& fixture) { return "info " + fixture.path("text.gpg"); }, 1,
                 "not a picture file"},
         Mistake{"info_of_a_missing_file", [](const GpgTest& fixture) { return "info " + fixture.path("none.gpg"); }, 1,
                 "cannot open"},
         Mistake{"unpack_of_a_cut_file",
-                [](const GpgTest& fixture) { return "unpack " + fixture.path("cut.gpg") + " " + fixture.path("out"); }, 1,
-                "picture 0 is cut short"},
+                [](const GpgTest& fixture) { return "unpack " + fixture.path("cut.gpg") + " " + fixture.path("out"); },
+                1, "picture 0 is cut short"},
         Mistake{"view_beyond_the_count",
-                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " 1"; }, 1, "has no picture 1"},
-        Mistake{"view_unknown_option", [](const GpgTest& fixture) { return "view --zoom " + fixture.path("ok.gpg"); }, 2,
-                "unknown option --zoom"},
-        Mistake{"view_bad_number", [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " x1"; },
-                2, "not a number"}),
+                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " 1"; }, 1,
+                "has no picture 1"},
+        Mistake{"view_unknown_option", [](const GpgTest& fixture) { return "view --zoom " + fixture.path("ok.gpg"); },
+                2, "unknown option --zoom"},
+        Mistake{"view_bad_number",
+                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " x1"; }, 2,
+                "not a number"}),
     CaseName{});
 
 }  // namespace

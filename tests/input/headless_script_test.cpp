@@ -79,16 +79,21 @@ TEST(HeadlessScript, MovesAndClicksGiveExactlyTheDriverEventsLatchesAndCursorPix
     std::ofstream(script) << "wait 100\n"
                              "move 50 40\n"
                              "wait 100\n"
-                             "dump " << (dir / "a.raw").string() << "\n"
-                             "click 200 120\n"           // move, press, 50 ms, release
-                             "click 200 120\n"           // pressed again at once: a double click
+                             "dump "
+                          << (dir / "a.raw").string()
+                          << "\n"
+                             "click 200 120\n"  // move, press, 50 ms, release
+                             "click 200 120\n"  // pressed again at once: a double click
                              "wait 100\n"
-                             "dump " << (dir / "b.raw").string() << "\n"
+                             "dump "
+                          << (dir / "b.raw").string()
+                          << "\n"
                              "wait 300\n"
-                             "click 200 120\n"           // 450 ms after the last release: none
+                             "click 200 120\n"  // 450 ms after the last release: none
                              "move 319 199\n"
                              "wait 100\n"
-                             "dump " << (dir / "c.raw").string() << "\n";
+                             "dump "
+                          << (dir / "c.raw").string() << "\n";
 
     HostOptions options;
     options.headless = true;
@@ -126,11 +131,11 @@ TEST(HeadlessScript, MovesAndClicksGiveExactlyTheDriverEventsLatchesAndCursorPix
     EXPECT_TRUE(quit);
 
     const std::vector<DriverEvent> expected = {
-        {0, 100, 40},                                // move 50 40
-        {0, 400, 120}, {1, 400, 120}, {0, 400, 120}, // first click
-        {1, 400, 120}, {0, 400, 120},                // second click, no motion
-        {1, 400, 120}, {0, 400, 120},                // third click
-        {0, 638, 199},                               // move 319 199
+        {0, 100, 40},                                 // move 50 40
+        {0, 400, 120}, {1, 400, 120}, {0, 400, 120},  // first click
+        {1, 400, 120}, {0, 400, 120},                 // second click, no motion
+        {1, 400, 120}, {0, 400, 120},                 // third click
+        {0, 638, 199},                                // move 319 199
     };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(double_clicks, 1);

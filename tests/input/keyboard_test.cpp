@@ -124,7 +124,7 @@ TEST_F(KeyboardTest, HookCountsMakeAndBreakCodes) {
     EXPECT_EQ(kbd_key_down[0x1E], 1);
     EXPECT_EQ(kbd_keys_down, 1);
     EXPECT_EQ(kbd_last_scan, 0x1E);
-    pc_kbd_host_key(ENTER);  // a second key
+    pc_kbd_host_key(ENTER);     // a second key
     pc_kbd_host_key(LETTER_A);  // host auto-repeat: only the last scan changes
     EXPECT_EQ(kbd_keys_down, 2);
     EXPECT_EQ(kbd_last_scan, 0x1E);

@@ -19,9 +19,7 @@ std::vector<Seen> seen;
 int depth = 0;
 int deepest = 0;
 
-void record(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
-    seen.push_back({buttons, x, y});
-}
+void record(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) { seen.push_back({buttons, x, y}); }
 
 class MouseDriverTest : public ::testing::Test {
 protected:
@@ -35,12 +33,12 @@ protected:
 
 TEST_F(MouseDriverTest, OneHandlerCallPerEventInOrderAsTheMaskSelects) {
     pc_mouse_set_handler(MOUSE_EVENT_MOTION | MOUSE_EVENT_LEFT_DOWN | MOUSE_EVENT_LEFT_UP, record);
-    pc_mouse_host_event(0, 10, 20);   // motion
-    pc_mouse_host_event(0, 10, 20);   // nothing changed: no event
-    pc_mouse_host_event(1, 10, 20);   // left down
-    pc_mouse_host_event(3, 10, 20);   // right down only: not in the mask
-    pc_mouse_host_event(2, 10, 20);   // left up
-    pc_mouse_host_event(2, 700, 250); // motion, clamped to the ranges
+    pc_mouse_host_event(0, 10, 20);    // motion
+    pc_mouse_host_event(0, 10, 20);    // nothing changed: no event
+    pc_mouse_host_event(1, 10, 20);    // left down
+    pc_mouse_host_event(3, 10, 20);    // right down only: not in the mask
+    pc_mouse_host_event(2, 10, 20);    // left up
+    pc_mouse_host_event(2, 700, 250);  // motion, clamped to the ranges
     // Each press holds back what follows until a state query has reported it.
     pc_mouse_deliver_events();
     pc_mouse_deliver_events();

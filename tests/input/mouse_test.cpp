@@ -83,8 +83,8 @@ protected:
     static bool only_square_cursor_at(int x, int y, int size) {
         for (int py = 0; py < SCREEN_HEIGHT; ++py) {
             for (int px = 0; px < SCREEN_WIDTH; ++px) {
-                const bool inside = px >= x && px < x + size && py >= y && py < y + size &&
-                                    !(px == x + size - 1 && py == y + size - 1);
+                const bool inside =
+                    px >= x && px < x + size && py >= y && py < y + size && !(px == x + size - 1 && py == y + size - 1);
                 if (pixel(px, py) != (inside ? CURSOR_COLOUR : background(px, py))) {
                     return false;
                 }
@@ -268,8 +268,8 @@ TEST_F(MouseTest, InRectIsInclusive) {
         std::uint16_t x_units, y;
         std::uint16_t expected;
     };
-    for (const Case c : {Case{16, 141, 1}, Case{14, 141, 0}, Case{142, 106, 1}, Case{144, 106, 0},
-                         Case{100, 105, 0}, Case{100, 142, 0}}) {
+    for (const Case c : {Case{16, 141, 1}, Case{14, 141, 0}, Case{142, 106, 1}, Case{144, 106, 0}, Case{100, 105, 0},
+                         Case{100, 142, 0}}) {
         event(0, c.x_units, c.y);
         EXPECT_EQ(mouse_in_rect(8, 106, 71, 141), c.expected) << mouse_x << "," << mouse_y;
     }
@@ -318,7 +318,9 @@ TEST_F(MouseTest, DragHookRunsBeforeTheCursorIsRedrawn) {
     event(1, 20, 10);
     mouse_show_cursor();
     static bool cursor_still_at_old_place = false;
-    mouse_on_drag = [] { cursor_still_at_old_place = pixel(10, 10) == CURSOR_COLOUR && pixel(40, 10) != CURSOR_COLOUR; };
+    mouse_on_drag = [] {
+        cursor_still_at_old_place = pixel(10, 10) == CURSOR_COLOUR && pixel(40, 10) != CURSOR_COLOUR;
+    };
     event(1, 80, 10);
     EXPECT_TRUE(cursor_still_at_old_place);
     EXPECT_TRUE(only_square_cursor_at(40, 10, 10));

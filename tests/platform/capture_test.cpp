@@ -21,8 +21,7 @@ using ::testing::StartsWith;
 
 class Capture : public HostTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         start_headless("wait 60000\n");
         pc_video_set_mode(VideoMode::mode13);
         // Entry 1: the three widening cases; entry 2: white.
@@ -37,15 +36,13 @@ protected:
     }
 
     // Red, green and blue of pixel (x, y) of an RGB capture.
-    static std::vector<int> rgb_at(const PngImage& image, int x, int y)
-    {
+    static std::vector<int> rgb_at(const PngImage& image, int x, int y) {
         const auto at = static_cast<std::size_t>((y * image.width + x) * 3);
         return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
     }
 };
 
-TEST_F(Capture, ShotIsTheFrameThroughTheColourTableWidenedToEightBits)
-{
+TEST_F(Capture, ShotIsTheFrameThroughTheColourTableWidenedToEightBits) {
     const auto file = test_file(".png");
     pc_capture_png(file);
     const PngImage image = pc_png_read(file);
@@ -58,8 +55,7 @@ TEST_F(Capture, ShotIsTheFrameThroughTheColourTableWidenedToEightBits)
     EXPECT_EQ(rgb_at(image, 319, 199), (std::vector<int>{0x04, 0x82, 0xFF}));
 }
 
-TEST_F(Capture, ShotIsBlackWhileTheScreenShowsNoFrame)
-{
+TEST_F(Capture, ShotIsBlackWhileTheScreenShowsNoFrame) {
     const auto file = test_file(".png");
     pc_video_set_refresh(false);
     pc_capture_png(file);
@@ -70,8 +66,7 @@ TEST_F(Capture, ShotIsBlackWhileTheScreenShowsNoFrame)
     EXPECT_EQ(rgb_at(pc_png_read(file), 319, 0), (std::vector<int>{0, 0, 0}));
 }
 
-TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable)
-{
+TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable) {
     const auto file = test_file(".dump");
     pc_capture_dump(file);
     std::ifstream in(file, std::ios::binary);
@@ -83,8 +78,7 @@ TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable)
     EXPECT_EQ(bytes[64'000 + 5], 0x3F);
 }
 
-TEST_F(Capture, AnUnwritableFileIsAnError)
-{
+TEST_F(Capture, AnUnwritableFileIsAnError) {
     EXPECT_THROW(pc_capture_png("/nonexistent/zeplo/shot.png"), std::runtime_error);
     try {
         pc_capture_dump("/nonexistent/zeplo/frame.dump");
@@ -96,8 +90,7 @@ TEST_F(Capture, AnUnwritableFileIsAnError)
 
 class ScriptCapture : public HostTest {};
 
-TEST_F(ScriptCapture, AFailedShotNamesTheScriptLine)
-{
+TEST_F(ScriptCapture, AFailedShotNamesTheScriptLine) {
     start_headless("wait 5\nshot /nonexistent/zeplo/shot.png\nwait 5\n");
     try {
         pc_clock_wait_us(10'000);
@@ -107,8 +100,7 @@ TEST_F(ScriptCapture, AFailedShotNamesTheScriptLine)
     }
 }
 
-TEST_F(ScriptCapture, ShotAndDumpRunAtTheirTime)
-{
+TEST_F(ScriptCapture, ShotAndDumpRunAtTheirTime) {
     const auto shot = test_file(".png");
     const auto dump = test_file(".dump");
     std::filesystem::remove(shot);

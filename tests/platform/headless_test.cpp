@@ -17,8 +17,7 @@ namespace {
 
 class Headless : public HostTest {};
 
-TEST_F(Headless, WaitsAndPollsAdvanceVirtualTimeFromMidnight)
-{
+TEST_F(Headless, WaitsAndPollsAdvanceVirtualTimeFromMidnight) {
     start_headless("wait 100000\n");
     EXPECT_EQ(pc_clock_now_us(), 0U);
     EXPECT_EQ(pc_clock_seconds_of_day(), 0U);
@@ -34,8 +33,7 @@ TEST_F(Headless, WaitsAndPollsAdvanceVirtualTimeFromMidnight)
     EXPECT_EQ(pc_clock_seconds_of_day(), 2U);
 }
 
-TEST_F(Headless, WithoutAScriptTheFirstPollEndsTheRun)
-{
+TEST_F(Headless, WithoutAScriptTheFirstPollEndsTheRun) {
     HostOptions options;
     options.headless = true;
     options.mute = true;
@@ -48,8 +46,7 @@ TEST_F(Headless, WithoutAScriptTheFirstPollEndsTheRun)
     EXPECT_EQ(pc_clock_now_us(), 7'000U);
 }
 
-TEST_F(Headless, ThePollAfterTheScriptsEndThrowsHostQuit)
-{
+TEST_F(Headless, ThePollAfterTheScriptsEndThrowsHostQuit) {
     start_headless("wait 10\n");
     for (int poll = 1; poll <= 10; ++poll) {
         pc_host_pump();  // the tenth reaches the end
@@ -59,18 +56,15 @@ TEST_F(Headless, ThePollAfterTheScriptsEndThrowsHostQuit)
     pc_host_pump();
 }
 
-TEST_F(Headless, AWaitPastTheScriptsEndStopsThere)
-{
+TEST_F(Headless, AWaitPastTheScriptsEndStopsThere) {
     start_headless("wait 30\n");
     EXPECT_THROW(pc_clock_wait_us(1'000'000), HostQuit);
     EXPECT_EQ(pc_clock_now_us(), 30'000U);
 }
 
-TEST_F(Headless, KeysArriveWhenMachineTimeReachesThem)
-{
+TEST_F(Headless, KeysArriveWhenMachineTimeReachesThem) {
     start_headless("wait 5\nkey Esc\nkey A\nwait 100\n");
-    while (!pc_kbd_key_waiting()) {
-    }
+    while (!pc_kbd_key_waiting()) {}
     EXPECT_EQ(pc_clock_now_us(), 5'000U);
     EXPECT_EQ(pc_kbd_take(), 0x011B);
     EXPECT_EQ(pc_kbd_take(), 0x1E41);
@@ -78,13 +72,11 @@ TEST_F(Headless, KeysArriveWhenMachineTimeReachesThem)
 
 std::vector<std::tuple<std::uint64_t, std::uint16_t, std::uint16_t, std::uint16_t>> g_events;
 
-void record_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y)
-{
+void record_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     g_events.emplace_back(pc_clock_now_us(), buttons, x, y);
 }
 
-TEST_F(Headless, PointerCommandsBecomeMouseEventsInDriverUnits)
-{
+TEST_F(Headless, PointerCommandsBecomeMouseEventsInDriverUnits) {
     start_headless("wait 20\nmove 100 50\nwait 10\nclick 319 199 right\nwait 10\ndown left\nwait 10\nup left\n"
                    "wait 100\n");
     pc_mouse_reset();
@@ -96,15 +88,14 @@ TEST_F(Headless, PointerCommandsBecomeMouseEventsInDriverUnits)
     }
     using Event = std::tuple<std::uint64_t, std::uint16_t, std::uint16_t, std::uint16_t>;
     const std::vector<Event> expected = {
-        {20'000, 0, 200, 50}, {30'000, 0, 638, 199}, {30'000, 2, 638, 199},
+        {20'000, 0, 200, 50},  {30'000, 0, 638, 199}, {30'000, 2, 638, 199},
         {80'000, 0, 638, 199}, {90'000, 1, 638, 199}, {100'000, 0, 638, 199},
     };
     EXPECT_EQ(g_events, expected);
     pc_mouse_set_handler(0, nullptr);
 }
 
-TEST_F(Headless, ButtonsPressWhereTheProgramPutThePointer)
-{
+TEST_F(Headless, ButtonsPressWhereTheProgramPutThePointer) {
     start_headless("wait 10\ndown left\nwait 10\n");
     pc_mouse_set_position(321, 77);
     pc_clock_wait_us(10'000);
@@ -114,14 +105,12 @@ TEST_F(Headless, ButtonsPressWhereTheProgramPutThePointer)
     EXPECT_EQ(state.y, 77);
 }
 
-void waiting_handler(std::uint16_t buttons, std::uint16_t x, std::uint16_t y)
-{
+void waiting_handler(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     record_event(buttons, x, y);
     pc_clock_wait_us(20'000);
 }
 
-TEST_F(Headless, AHandlerThatWaitsLetsTimeAndKeysGoOnButNotMouseEvents)
-{
+TEST_F(Headless, AHandlerThatWaitsLetsTimeAndKeysGoOnButNotMouseEvents) {
     start_headless("wait 10\nmove 1 1\nwait 5\nkey a\nmove 2 2\nwait 100\n");
     pc_mouse_reset();
     pc_mouse_set_handler(MOUSE_EVENT_MOTION, waiting_handler);
@@ -136,8 +125,7 @@ TEST_F(Headless, AHandlerThatWaitsLetsTimeAndKeysGoOnButNotMouseEvents)
 }
 
 // A small program: it paints where the pointer is, in a colour taken from the clock, and dumps at the end.
-std::vector<char> run_painter(const std::filesystem::path& script)
-{
+std::vector<char> run_painter(const std::filesystem::path& script) {
     HostOptions options;
     options.headless = true;
     options.script = script;
@@ -156,8 +144,7 @@ std::vector<char> run_painter(const std::filesystem::path& script)
                 pc_clock_wait_us(pc_kbd_take());
             }
         }
-    } catch (const HostQuit&) {
-    }
+    } catch (const HostQuit&) {}
     pc_host_stop();
     std::ifstream in(test_file(".dump"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -165,8 +152,7 @@ std::vector<char> run_painter(const std::filesystem::path& script)
 
 class HeadlessDeterminism : public HostTest {};
 
-TEST_F(HeadlessDeterminism, TheSameScriptGivesTheSameDump)
-{
+TEST_F(HeadlessDeterminism, TheSameScriptGivesTheSameDump) {
     std::string text;
     for (int i = 0; i < 40; ++i) {
         text += "move " + std::to_string(i * 7) + " " + std::to_string(i * 5) + "\nwait " + std::to_string(i) + "\n";

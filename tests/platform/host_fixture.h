@@ -17,8 +17,7 @@ inline std::vector<std::filesystem::path> g_test_files;
 
 // A file in the temporary directory named after the running test and process, so tests and whole test runs
 // may run side by side.
-inline std::filesystem::path test_file(std::string_view suffix)
-{
+inline std::filesystem::path test_file(std::string_view suffix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     g_test_files.push_back(std::filesystem::temp_directory_path() /
                            ("zeplo_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
@@ -26,8 +25,7 @@ inline std::filesystem::path test_file(std::string_view suffix)
     return g_test_files.back();
 }
 
-inline std::filesystem::path write_script(std::string_view text)
-{
+inline std::filesystem::path write_script(std::string_view text) {
     const auto path = test_file(".script");
     std::ofstream(path, std::ios::binary) << text;
     return path;
@@ -37,13 +35,11 @@ inline std::filesystem::path write_script(std::string_view text)
 // also when the tests run by hand.
 class HostTest : public ::testing::Test {
 protected:
-    HostTest()
-    {
+    HostTest() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pc_host_stop();
         for (const auto& file : g_test_files) {
             std::filesystem::remove(file);
@@ -51,8 +47,7 @@ protected:
         g_test_files.clear();
     }
 
-    void start_headless(std::string_view script)
-    {
+    void start_headless(std::string_view script) {
         HostOptions options;
         options.headless = true;
         options.mute = true;

@@ -7,13 +7,9 @@
 
 namespace {
 
-int parse(std::vector<std::string_view> args, HostOptions& options)
-{
-    return pc_parse_host_option(args, options);
-}
+int parse(std::vector<std::string_view> args, HostOptions& options) { return pc_parse_host_option(args, options); }
 
-TEST(HostOptions, EachOptionSetsItsField)
-{
+TEST(HostOptions, EachOptionSetsItsField) {
     HostOptions o;
     EXPECT_EQ(parse({"--headless", "x"}, o), 1);
     EXPECT_EQ(parse({"--fullscreen"}, o), 1);
@@ -37,8 +33,7 @@ TEST(HostOptions, EachOptionSetsItsField)
     EXPECT_EQ(o.opl_log, "chip.log");
 }
 
-TEST(HostOptions, OtherArgumentsAreLeftToTheProgram)
-{
+TEST(HostOptions, OtherArgumentsAreLeftToTheProgram) {
     HostOptions o;
     for (const std::string_view arg : {"view", "--help", "-h", "--scaled", "--headless=1", "--oplx", ""}) {
         SCOPED_TRACE(arg);
@@ -47,8 +42,7 @@ TEST(HostOptions, OtherArgumentsAreLeftToTheProgram)
     EXPECT_EQ(parse({}, o), 0);
 }
 
-TEST(HostOptions, BadValuesAreOneLineErrors)
-{
+TEST(HostOptions, BadValuesAreOneLineErrors) {
     struct Case {
         std::vector<std::string_view> args;
         const char* message;
@@ -76,8 +70,7 @@ TEST(HostOptions, BadValuesAreOneLineErrors)
     }
 }
 
-TEST(HostOptions, HelpNamesEveryOption)
-{
+TEST(HostOptions, HelpNamesEveryOption) {
     const std::string_view help = pc_host_options_help();
     for (const char* name : {"--headless", "--script", "--data", "--scale", "--fullscreen", "--no-aspect", "--mute",
                              "--opl ", "--wav", "--opl-log"}) {

@@ -11,22 +11,20 @@ namespace {
 
 using ::testing::StartsWith;
 
-TEST(ScriptParse, CommandsRunAtTheSumOfTheWaitsBeforeThem)
-{
-    const Script script = script_parse("demo.txt",
-                                       "# a comment line\n"
-                                       "\n"
-                                       "wait 250   # trailing comment\n"
-                                       "move 319 199\n"
-                                       "  down right\n"
-                                       "wait 10\r\n"
-                                       "up right\n"
-                                       "click 5 6\n"
-                                       "key Enter\n"
-                                       "key a\n"
-                                       "shot out.png\n"
-                                       "dump out.bin\n"
-                                       "wait 1000");
+TEST(ScriptParse, CommandsRunAtTheSumOfTheWaitsBeforeThem) {
+    const Script script = script_parse("demo.txt", "# a comment line\n"
+                                                   "\n"
+                                                   "wait 250   # trailing comment\n"
+                                                   "move 319 199\n"
+                                                   "  down right\n"
+                                                   "wait 10\r\n"
+                                                   "up right\n"
+                                                   "click 5 6\n"
+                                                   "key Enter\n"
+                                                   "key a\n"
+                                                   "shot out.png\n"
+                                                   "dump out.bin\n"
+                                                   "wait 1000");
     ASSERT_EQ(script.commands.size(), 10U);
     struct Expected {
         ScriptAction action;
@@ -34,9 +32,9 @@ TEST(ScriptParse, CommandsRunAtTheSumOfTheWaitsBeforeThem)
         int line;
     };
     const Expected expected[] = {
-        {ScriptAction::move, 250'000, 4}, {ScriptAction::down, 250'000, 5}, {ScriptAction::up, 260'000, 7},
-        {ScriptAction::move, 260'000, 8}, {ScriptAction::down, 260'000, 8}, {ScriptAction::up, 310'000, 8},
-        {ScriptAction::key, 310'000, 9},  {ScriptAction::key, 310'000, 10}, {ScriptAction::shot, 310'000, 11},
+        {ScriptAction::move, 250'000, 4},  {ScriptAction::down, 250'000, 5}, {ScriptAction::up, 260'000, 7},
+        {ScriptAction::move, 260'000, 8},  {ScriptAction::down, 260'000, 8}, {ScriptAction::up, 310'000, 8},
+        {ScriptAction::key, 310'000, 9},   {ScriptAction::key, 310'000, 10}, {ScriptAction::shot, 310'000, 11},
         {ScriptAction::dump, 310'000, 12},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -55,8 +53,7 @@ TEST(ScriptParse, CommandsRunAtTheSumOfTheWaitsBeforeThem)
     EXPECT_EQ(script.commands[8].file, "out.png");
 }
 
-TEST(ScriptParse, ClickTakesAButton)
-{
+TEST(ScriptParse, ClickTakesAButton) {
     const Script script = script_parse("s", "click 1 2 middle");
     ASSERT_EQ(script.commands.size(), 3U);
     EXPECT_EQ(script.commands[1].button, 4);
@@ -64,8 +61,7 @@ TEST(ScriptParse, ClickTakesAButton)
     EXPECT_EQ(script.end_us, 50'000U);
 }
 
-TEST(ScriptParse, MalformedLinesNameFileAndLine)
-{
+TEST(ScriptParse, MalformedLinesNameFileAndLine) {
     struct Case {
         const char* line;
         const char* message;
@@ -103,8 +99,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine)
     }
 }
 
-TEST(ScriptLoad, AMissingFileIsNamed)
-{
+TEST(ScriptLoad, AMissingFileIsNamed) {
     try {
         script_load("/nonexistent/zeplo/script.txt");
         ADD_FAILURE() << "accepted";
@@ -115,8 +110,7 @@ TEST(ScriptLoad, AMissingFileIsNamed)
 
 class ScriptStart : public HostTest {};
 
-TEST_F(ScriptStart, AMalformedLineStopsTheStartBeforeAnythingRuns)
-{
+TEST_F(ScriptStart, AMalformedLineStopsTheStartBeforeAnythingRuns) {
     const auto shot = test_file(".png");
     std::filesystem::remove(shot);
     const auto script = write_script("shot " + shot.string() + "\nwait 10\nmove 1 2 3\n");

@@ -12,8 +12,7 @@ namespace {
 
 class SoundDriving : public HostTest {};
 
-TEST_F(SoundDriving, AChipOnlyWithSoundAllowedAndADeviceToPlayIt)
-{
+TEST_F(SoundDriving, AChipOnlyWithSoundAllowedAndADeviceToPlayIt) {
     struct Case {
         bool headless;
         bool mute;
@@ -33,8 +32,7 @@ TEST_F(SoundDriving, AChipOnlyWithSoundAllowedAndADeviceToPlayIt)
     }
 }
 
-TEST_F(SoundDriving, HeadlessTimeRunsTheSampleClockAndTheBiosTicks)
-{
+TEST_F(SoundDriving, HeadlessTimeRunsTheSampleClockAndTheBiosTicks) {
     start_headless("wait 10000\n");
     EXPECT_EQ(pc_sound_rate(), OPL_NATIVE_RATE_HZ);
     const std::uint16_t ticks = pc_clock_bios_ticks();

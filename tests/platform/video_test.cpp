@@ -11,8 +11,7 @@ protected:
     void SetUp() override { start_headless("wait 60000\n"); }
 };
 
-TEST_F(Video, HostsStartInTextModeWithABlackColourTable)
-{
+TEST_F(Video, HostsStartInTextModeWithABlackColourTable) {
     EXPECT_EQ(pc_video_mode(), VideoMode::text3);
     EXPECT_TRUE(pc_video_refresh_on());
     for (const std::uint8_t value : pc_dac_table()) {
@@ -20,8 +19,7 @@ TEST_F(Video, HostsStartInTextModeWithABlackColourTable)
     }
 }
 
-TEST_F(Video, ModeSwitchClearsTheFrameAndKeepsTheColourTable)
-{
+TEST_F(Video, ModeSwitchClearsTheFrameAndKeepsTheColourTable) {
     pc_dac_set_write_index(7);
     pc_dac_write(1);
     pc_dac_write(2);
@@ -33,8 +31,7 @@ TEST_F(Video, ModeSwitchClearsTheFrameAndKeepsTheColourTable)
     EXPECT_EQ(pc_dac_table()[7 * 3 + 2], 3);
 }
 
-TEST_F(Video, DacPortsAdvanceAndWrapAndKeepSixBits)
-{
+TEST_F(Video, DacPortsAdvanceAndWrapAndKeepSixBits) {
     pc_dac_set_write_index(255);
     for (const std::uint8_t value : {0x3F, 0xFF, 0x40, 0x01, 0x02, 0x03}) {
         pc_dac_write(value);
@@ -43,7 +40,7 @@ TEST_F(Video, DacPortsAdvanceAndWrapAndKeepSixBits)
     EXPECT_EQ(table[765], 0x3F);
     EXPECT_EQ(table[766], 0x3F);  // bits 7 and 6 are dropped
     EXPECT_EQ(table[767], 0x00);
-    EXPECT_EQ(table[0], 0x01);    // entry 255 wraps to entry 0
+    EXPECT_EQ(table[0], 0x01);  // entry 255 wraps to entry 0
     EXPECT_EQ(table[2], 0x03);
 
     pc_dac_set_read_index(255);
@@ -62,8 +59,7 @@ TEST_F(Video, DacPortsAdvanceAndWrapAndKeepSixBits)
     EXPECT_EQ(pc_dac_table()[4], 0x00);
 }
 
-TEST_F(Video, RetracesComeAtAbout70HzAndWaitsLandInThem)
-{
+TEST_F(Video, RetracesComeAtAbout70HzAndWaitsLandInThem) {
     int retraces = 0;
     std::uint64_t previous = 0;
     const std::uint64_t end = pc_clock_now_us() + 1'000'000;
@@ -78,15 +74,13 @@ TEST_F(Video, RetracesComeAtAbout70HzAndWaitsLandInThem)
         previous = start;
         ++retraces;
         // Busy-wait for the bit to drop, as a program polling the status register does.
-        while (pc_video_in_retrace()) {
-        }
+        while (pc_video_in_retrace()) {}
     }
     EXPECT_GE(retraces, 69);
     EXPECT_LE(retraces, 71);
 }
 
-TEST_F(Video, PollingTheRetraceBitSeesEveryRetrace)
-{
+TEST_F(Video, PollingTheRetraceBitSeesEveryRetrace) {
     // Each poll of the headless host lets 1 ms pass; the retrace lasts longer, so no poll loop misses one.
     int rising_edges = 0;
     bool was = pc_video_in_retrace();

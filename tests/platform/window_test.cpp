@@ -16,8 +16,7 @@ namespace {
 
 class WindowHostTest : public HostTest {
 protected:
-    void start_window(int scale, bool aspect, bool mute = true, bool fullscreen = false)
-    {
+    void start_window(int scale, bool aspect, bool mute = true, bool fullscreen = false) {
         HostOptions options;
         options.scale = scale;
         options.aspect = aspect;
@@ -26,8 +25,7 @@ protected:
         pc_host_start(options);
     }
 
-    static void push_motion(int x, int y)
-    {
+    static void push_motion(int x, int y) {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.x = x;
@@ -35,8 +33,7 @@ protected:
         SDL_PushEvent(&event);
     }
 
-    static void push_button(Uint32 type, Uint8 button, int x, int y)
-    {
+    static void push_button(Uint32 type, Uint8 button, int x, int y) {
         SDL_Event event{};
         event.type = type;
         event.button.button = button;
@@ -45,8 +42,7 @@ protected:
         SDL_PushEvent(&event);
     }
 
-    static void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
-    {
+    static void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
         SDL_Event event{};
         event.type = type;
         event.key.keysym.scancode = scancode;
@@ -56,8 +52,7 @@ protected:
     }
 };
 
-TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio)
-{
+TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio) {
     start_window(0, true, false);
     EXPECT_TRUE(pc_host_running());
     pc_video_set_mode(VideoMode::mode13);
@@ -74,8 +69,7 @@ TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio)
 }
 
 // The window's pixel at (x, y) as 0xRRGGBB, read back from the renderer of the dummy driver.
-std::uint32_t window_pixel(int x, int y)
-{
+std::uint32_t window_pixel(int x, int y) {
     SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
     std::uint32_t pixel = 0;
     const SDL_Rect at{x, y, 1, 1};
@@ -83,8 +77,7 @@ std::uint32_t window_pixel(int x, int y)
     return pixel & 0xFFFFFF;
 }
 
-TEST_F(WindowHostTest, TheWindowShowsTheFrameThroughTheColourTableAndBlackInTextMode)
-{
+TEST_F(WindowHostTest, TheWindowShowsTheFrameThroughTheColourTableAndBlackInTextMode) {
     start_window(2, true);  // 640 x 480
     pc_video_set_mode(VideoMode::mode13);
     pc_dac_set_write_index(1);
@@ -104,8 +97,7 @@ TEST_F(WindowHostTest, TheWindowShowsTheFrameThroughTheColourTableAndBlackInText
     EXPECT_EQ(window_pixel(0, 0), 0U);
 }
 
-TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged)
-{
+TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged) {
     start_window(1, false);
     pc_video_set_mode(VideoMode::mode13);
     pc_clock_wait_us(50'000);
@@ -129,8 +121,7 @@ TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged)
     EXPECT_EQ(window_pixel(4, 5), 0xFF0000U);
 }
 
-TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale)
-{
+TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale) {
     start_window(0, true, true, true);  // the dummy display: 1024 x 768, the frame 960 x 720 from (32, 24)
     pc_video_set_mode(VideoMode::mode13);
     pc_dac_set_write_index(0);
@@ -144,16 +135,16 @@ TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale)
     EXPECT_EQ(window_pixel(992, 744), 0U);
 }
 
-TEST_F(WindowHostTest, WindowSizeFollowsScaleAndAspect)
-{
+TEST_F(WindowHostTest, WindowSizeFollowsScaleAndAspect) {
     struct Case {
         int scale;
         bool aspect;
         int width, height;
     };
     const Case cases[] = {
-        {1, true, 320, 240}, {3, true, 960, 720}, {3, false, 960, 600}, {5, true, 1600, 1200},
-        {0, true, 640, 480},  // the largest that fits the dummy display's 1024 x 768 with room for a frame
+        {1, true, 320, 240},   {3, true, 960, 720}, {3, false, 960, 600},
+        {5, true, 1600, 1200}, {0, true, 640, 480},  // the largest that fits the dummy display's 1024 x 768 with room
+                                                     // for a frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -167,8 +158,7 @@ TEST_F(WindowHostTest, WindowSizeFollowsScaleAndAspect)
     }
 }
 
-TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce)
-{
+TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce) {
     start_window(1, true);
     pc_host_pump();
     SDL_Event quit{};
@@ -180,8 +170,7 @@ TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce)
     pc_clock_wait_us(1'000);
 }
 
-TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect)
-{
+TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect) {
     struct Case {
         int scale;
         bool aspect;
@@ -212,8 +201,7 @@ TEST_F(WindowHostTest, PointerPositionsBecomeDriverUnitsThroughScaleAndAspect)
     }
 }
 
-TEST_F(WindowHostTest, ButtonsAreTheDriversMask)
-{
+TEST_F(WindowHostTest, ButtonsAreTheDriversMask) {
     start_window(1, false);
     struct Step {
         Uint32 type;
@@ -221,10 +209,8 @@ TEST_F(WindowHostTest, ButtonsAreTheDriversMask)
         std::uint16_t held;
     };
     const Step steps[] = {
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1},
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5},
-        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 4},
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1}, {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 5},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 4},   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6},
         {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 6},  // the PC mouse has three buttons
     };
     for (const Step& step : steps) {
@@ -236,8 +222,7 @@ TEST_F(WindowHostTest, ButtonsAreTheDriversMask)
     }
 }
 
-TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts)
-{
+TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts) {
     start_window(1, true);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
@@ -252,14 +237,12 @@ TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts)
 
 std::vector<std::uint8_t> g_raw_bytes;
 
-void raw_keyboard_handler()
-{
+void raw_keyboard_handler() {
     g_raw_bytes.push_back(pc_kbd_read_data());
     pc_kbd_acknowledge();
 }
 
-TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleased)
-{
+TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleased) {
     start_window(1, true);
     const KeyboardInterruptHandler bios = pc_kbd_get_vector();
     pc_kbd_set_vector(raw_keyboard_handler);
@@ -277,8 +260,7 @@ TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleased)
     EXPECT_EQ(g_raw_bytes, (std::vector<std::uint8_t>{0x1E, 0x9E}));
 }
 
-TEST_F(WindowHostTest, AScriptEndsTheRunInTheWindowToo)
-{
+TEST_F(WindowHostTest, AScriptEndsTheRunInTheWindowToo) {
     HostOptions options;
     options.mute = true;
     options.script = write_script("wait 20\nkey Esc\nwait 10\n");

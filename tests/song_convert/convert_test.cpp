@@ -354,7 +354,8 @@ TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
         const char* says;
     };
     const Case cases[] = {
-        {"not MIDI", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+        {"not MIDI",
+         {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
          "not a Standard MIDI File"},
         {"empty", {}, "not a Standard MIDI File"},
         {"SMPTE", smpte, "SMPTE"},

@@ -46,8 +46,8 @@ TEST(ConvertRealFiles, OpenMsxSongsConvert) {
         EXPECT_GT(r.notes, 100);
         expect_playable(r.mdi);
         const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + path.stem().string() + ".mdi");
-        std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(r.mdi.data()),
-                                                    static_cast<std::streamsize>(r.mdi.size()));
+        std::ofstream(song, std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
         const PlayedSong played = play_song(song, 3.0);
         std::filesystem::remove(song);
         EXPECT_EQ(played.result, MDI_OK);

@@ -12,15 +12,15 @@
 #include <numeric>
 #include <set>
 
-#include "song_check.h"
 #include "platform/files.h"
+#include "song_check.h"
 #include "song_play.h"
 #include "sound/mdi_file.h"
 
 namespace {
 
 const std::filesystem::path DATA = ZEPLO_TEST_DATA_DIR;
-const char* const SONGS[] = {"zeplo0.mdi", "zeplo1.mdi", "zeplo2.mdi", "zeplo3.mdi", "zeplo4.mdi",
+const char* const SONGS[] = {"zeplo0.mdi", "zeplo1.mdi", "zeplo2.mdi", "zeplo3.mdi",  "zeplo4.mdi",
                              "zeplo5.mdi", "zeplo6.mdi", "zeplo7.mdi", "zeplo_iv.mdi"};
 constexpr double PIT_HZ = 1193182.0;
 

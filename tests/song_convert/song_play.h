@@ -13,8 +13,8 @@
 #include "sound/mdi.h"
 
 struct PlayedSong {
-    std::uint16_t result = 0;  // mdi_play's
-    bool playing = false;      // still playing (or restarted) at the end
+    std::uint16_t result = 0;           // mdi_play's
+    bool playing = false;               // still playing (or restarted) at the end
     std::vector<std::int16_t> samples;  // mono, OPL_NATIVE_RATE_HZ
 };
 

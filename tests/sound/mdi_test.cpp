@@ -19,15 +19,13 @@ constexpr std::uint64_t PLAY_US = 125'000;
 
 class MdiTest : public SoundRig {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SoundRig::SetUp();
         open();
         mdi_init();
         pc_sound_advance_to(PLAY_US);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mdi_stop();
         mdi_shutdown();
         SoundRig::TearDown();
@@ -36,8 +34,7 @@ protected:
     std::uint16_t play(const Bytes& bytes) { return mdi_play(write_song("song.mdi", bytes)); }
 
     // The writes from the start of the song on.
-    std::vector<RegisterWrite> song_log()
-    {
+    std::vector<RegisterWrite> song_log() {
         auto log = close_and_read_log();
         std::erase_if(log, [](const RegisterWrite& w) { return w.us < PLAY_US; });
         return log;
@@ -45,14 +42,12 @@ protected:
 };
 
 // Time of interrupt k after a song started at PLAY_US with its tempo at time zero.
-std::uint64_t song_tick_us(std::uint64_t k, std::uint64_t divisor = TICK_4975)
-{
+std::uint64_t song_tick_us(std::uint64_t k, std::uint64_t divisor = TICK_4975) {
     return PLAY_US + interrupt_us(k, divisor);
 }
 
 // The key-on register values of one voice, with their times.
-std::vector<std::pair<std::uint64_t, int>> key_writes(const std::vector<RegisterWrite>& log, int voice)
-{
+std::vector<std::pair<std::uint64_t, int>> key_writes(const std::vector<RegisterWrite>& log, int voice) {
     std::vector<std::pair<std::uint64_t, int>> out;
     for (const RegisterWrite& w : writes_to(log, 0xB0 + voice)) {
         out.emplace_back(w.us, w.value);
@@ -60,8 +55,7 @@ std::vector<std::pair<std::uint64_t, int>> key_writes(const std::vector<Register
     return out;
 }
 
-TEST_F(MdiTest, TheExampleSongPlaysAndRestartsWithoutItsFirstDelay)
-{
+TEST_F(MdiTest, TheExampleSongPlaysAndRestartsWithoutItsFirstDelay) {
     ASSERT_EQ(play(example_song()), MDI_OK);
     EXPECT_EQ(pc_timer_divisor(), 4975);
     EXPECT_EQ(timer_current_countdown(), 120);
@@ -82,17 +76,24 @@ TEST_F(MdiTest, TheExampleSongPlaysAndRestartsWithoutItsFirstDelay)
         {off, 0x0E},  // 120 interrupts (half a second) later
         // One interrupt later the song restarts: silence, then the note on and off at once, since the
         // first delay is skipped; and so on every following interrupt.
-        {song_tick_us(121), 0x0E}, {song_tick_us(121), 0x2E}, {song_tick_us(121), 0x0E},
-        {song_tick_us(122), 0x0E}, {song_tick_us(122), 0x2E}, {song_tick_us(122), 0x0E},
-        {song_tick_us(123), 0x0E}, {song_tick_us(123), 0x2E}, {song_tick_us(123), 0x0E},
-        {song_tick_us(124), 0x0E}, {song_tick_us(124), 0x2E}, {song_tick_us(124), 0x0E},
+        {song_tick_us(121), 0x0E},
+        {song_tick_us(121), 0x2E},
+        {song_tick_us(121), 0x0E},
+        {song_tick_us(122), 0x0E},
+        {song_tick_us(122), 0x2E},
+        {song_tick_us(122), 0x0E},
+        {song_tick_us(123), 0x0E},
+        {song_tick_us(123), 0x2E},
+        {song_tick_us(123), 0x0E},
+        {song_tick_us(124), 0x0E},
+        {song_tick_us(124), 0x2E},
+        {song_tick_us(124), 0x0E},
     };
     EXPECT_EQ(keys, expected);
     EXPECT_NEAR(static_cast<double>(off - PLAY_US), 500'000.0, 400.0);
 }
 
-TEST_F(MdiTest, TempoGivesTheTimerDivisor)
-{
+TEST_F(MdiTest, TempoGivesTheTimerDivisor) {
     struct TempoCase {
         std::uint16_t division;
         std::uint32_t tempo;
@@ -107,14 +108,13 @@ TEST_F(MdiTest, TempoGivesTheTimerDivisor)
     for (const TempoCase& c : CASES) {
         mdi_stop();
         ASSERT_EQ(play(song(c.division, {track({event(0, tempo(c.tempo)), event(0, {0x90, 60, 100}),
-                                                 event(1000, end_of_track())})})),
+                                                event(1000, end_of_track())})})),
                   MDI_OK);
         EXPECT_EQ(pc_timer_divisor(), c.divisor) << c.tempo << " at division " << c.division;
     }
 }
 
-TEST_F(MdiTest, WithoutATempoEachTickIsABaseRateInterrupt)
-{
+TEST_F(MdiTest, WithoutATempoEachTickIsABaseRateInterrupt) {
     ASSERT_EQ(play(song(96, {track({event(0, {0x90, 60, 100}), event(18, {0x80, 60, 0}), event(0, end_of_track())})})),
               MDI_OK);
     pc_sound_advance_to(song_tick_us(18, 65'536) + 1);
@@ -123,13 +123,13 @@ TEST_F(MdiTest, WithoutATempoEachTickIsABaseRateInterrupt)
     EXPECT_EQ(keys[2], std::make_pair(song_tick_us(18, 65'536), 0x0E));
 }
 
-TEST_F(MdiTest, TracksMergeByTimeAndTrackZeroGoesFirst)
-{
-    const Bytes bytes = song(120, {
-        track({event(10, {0x91, 60, 100}), event(5, {0x95, 60, 100}), event(0, end_of_track())}),
-        track({event(0, {0x92, 60, 100}), event(10, {0x93, 60, 100}), event(0, {0x94, 60, 100}),
-               event(5, {0x96, 60, 100}), event(0, end_of_track())}),
-    });
+TEST_F(MdiTest, TracksMergeByTimeAndTrackZeroGoesFirst) {
+    const Bytes bytes =
+        song(120, {
+                      track({event(10, {0x91, 60, 100}), event(5, {0x95, 60, 100}), event(0, end_of_track())}),
+                      track({event(0, {0x92, 60, 100}), event(10, {0x93, 60, 100}), event(0, {0x94, 60, 100}),
+                             event(5, {0x96, 60, 100}), event(0, end_of_track())}),
+                  });
     ASSERT_EQ(play(bytes), MDI_OK);
     pc_sound_advance_to(song_tick_us(15, 65'536) + 1);
     std::vector<std::pair<std::uint64_t, int>> order;
@@ -140,23 +140,26 @@ TEST_F(MdiTest, TracksMergeByTimeAndTrackZeroGoesFirst)
     }
     // Track 0's first event goes out at the start whatever its delta time, then track 1's; the rest keeps
     // its times. Events of delta 0 follow in the same dispatch; at equal times track 0 goes first.
-    const std::vector<std::pair<std::uint64_t, int>> expected{
-        {PLAY_US, 1}, {PLAY_US, 2}, {song_tick_us(10, 65'536), 3}, {song_tick_us(10, 65'536), 4},
-        {song_tick_us(15, 65'536), 5}, {song_tick_us(15, 65'536), 6}};
+    const std::vector<std::pair<std::uint64_t, int>> expected{{PLAY_US, 1},
+                                                              {PLAY_US, 2},
+                                                              {song_tick_us(10, 65'536), 3},
+                                                              {song_tick_us(10, 65'536), 4},
+                                                              {song_tick_us(15, 65'536), 5},
+                                                              {song_tick_us(15, 65'536), 6}};
     EXPECT_EQ(order, expected);
 }
 
-TEST_F(MdiTest, VelocityBecomesTheChannelVolume)
-{
-    const Bytes bytes = song(120, {track({
-        event(0, {0x90, 60, 100}),
-        event(1, {0x90, 62, 100}),  // the same velocity: no volume write
-        event(1, {0x90, 62, 0}),    // velocity 0: a note off, and the channel's volume record becomes 0
-        event(1, {0x90, 64, 100}),  // so volume 100 goes out again, before the note
-        event(1, {0x80, 11, 0}),    // a note off stops the voice whatever key it names
-        event(1, {0xD0, 50}),       // channel pressure sets the volume
-        event(1, end_of_track()),
-    })});
+TEST_F(MdiTest, VelocityBecomesTheChannelVolume) {
+    const Bytes bytes =
+        song(120, {track({
+                      event(0, {0x90, 60, 100}),
+                      event(1, {0x90, 62, 100}),  // the same velocity: no volume write
+                      event(1, {0x90, 62, 0}),    // velocity 0: a note off, and the channel's volume record becomes 0
+                      event(1, {0x90, 64, 100}),  // so volume 100 goes out again, before the note
+                      event(1, {0x80, 11, 0}),    // a note off stops the voice whatever key it names
+                      event(1, {0xD0, 50}),       // channel pressure sets the volume
+                      event(1, end_of_track()),
+                  })});
     ASSERT_EQ(play(bytes), MDI_OK);
     pc_sound_advance_to(song_tick_us(6, 65'536) + 1);
     std::vector<std::string> sequence;
@@ -168,27 +171,26 @@ TEST_F(MdiTest, VelocityBecomesTheChannelVolume)
         }
     }
     // The start silences the channel first; volume 100 is level 14, volume 50 level 38.
-    const std::vector<std::string> expected{"level 63", "off", "level 14", "on", "on", "off",
-                                            "level 14", "on", "off", "level 38"};
+    const std::vector<std::string> expected{"level 63", "off",      "level 14", "on",  "on",
+                                            "off",      "level 14", "on",       "off", "level 38"};
     EXPECT_EQ(sequence, expected);
     EXPECT_EQ(opl_voice_volume(0), 50);
 }
 
-TEST_F(MdiTest, IgnoredChannelsKeepTheReadPositionInStep)
-{
+TEST_F(MdiTest, IgnoredChannelsKeepTheReadPositionInStep) {
     const Bytes bytes = song(120, {track({
-        event(0, {0x9C, 60, 100}),       // channel 12: nothing
-        event(0, {0xEC, 0x00, 0x40}),    // pitch bend on channel 12
-        event(0, {0x00, 0x50}),          // the same with running status: two data bytes
-        event(0, {0xBC, 7, 100}),        // control change, skipped
-        event(0, {0xC0, 5}),             // program change: one data byte
-        event(0, {0xF0, 0x02, 0x7E, 0xF7}),             // system exclusive, skipped by its length
-        event(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'}),    // a text meta event
-        event(0, {0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41}), // sequencer-specific, not AdLib
-        event(0, adlib(4, {1, 2, 3})),                  // AdLib code 4: skipped whole
-        event(0, {0x90, 60, 100}),
-        event(1, end_of_track()),
-    })});
+                                      event(0, {0x9C, 60, 100}),     // channel 12: nothing
+                                      event(0, {0xEC, 0x00, 0x40}),  // pitch bend on channel 12
+                                      event(0, {0x00, 0x50}),        // the same with running status: two data bytes
+                                      event(0, {0xBC, 7, 100}),      // control change, skipped
+                                      event(0, {0xC0, 5}),           // program change: one data byte
+                                      event(0, {0xF0, 0x02, 0x7E, 0xF7}),  // system exclusive, skipped by its length
+                                      event(0, {0xFF, 0x01, 0x03, 'a', 'b', 'c'}),     // a text meta event
+                                      event(0, {0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41}),  // sequencer-specific, not AdLib
+                                      event(0, adlib(4, {1, 2, 3})),                   // AdLib code 4: skipped whole
+                                      event(0, {0x90, 60, 100}),
+                                      event(1, end_of_track()),
+                                  })});
     ASSERT_EQ(play(bytes), MDI_OK);
     const auto log = song_log();
     EXPECT_EQ(key_writes(log, 0).back(), std::make_pair(PLAY_US, 0x2E));
@@ -200,8 +202,7 @@ TEST_F(MdiTest, IgnoredChannelsKeepTheReadPositionInStep)
     }
 }
 
-TEST_F(MdiTest, PitchBendReachesTheVoice)
-{
+TEST_F(MdiTest, PitchBendReachesTheVoice) {
     const Bytes bytes = song(120, {track({event(0, adlib(3, {2})), event(0, {0x90, 60, 100}),
                                           event(0, {0xE0, 0x7F, 0x7F}), event(1, end_of_track())})});
     ASSERT_EQ(play(bytes), MDI_OK);
@@ -211,11 +212,10 @@ TEST_F(MdiTest, PitchBendReachesTheVoice)
     EXPECT_EQ(writes_to(log, 0xB0).back().value, 0x2F);
 }
 
-TEST_F(MdiTest, RhythmModeAndDrumTimbres)
-{
+TEST_F(MdiTest, RhythmModeAndDrumTimbres) {
     Bytes timbre(29, 0);
-    timbre[0] = 6;           // voice 6, the bass drum: slots 12 and 15
-    timbre[1 + 3] = 0x0C;    // modulator attack
+    timbre[0] = 6;              // voice 6, the bass drum: slots 12 and 15
+    timbre[1 + 3] = 0x0C;       // modulator attack
     timbre[1 + 13 + 3] = 0x0B;  // carrier attack
     const Bytes bytes = song(120, {track({event(0, adlib(2, {1})), event(0, {0x96, 36, 127}),
                                           event(0, adlib(1, timbre)), event(1, end_of_track())})});
@@ -228,8 +228,7 @@ TEST_F(MdiTest, RhythmModeAndDrumTimbres)
     EXPECT_EQ(writes_to(log, 0x73).back().value, 0xB0);  // slot 15
 }
 
-TEST_F(MdiTest, LongGapsKeepTheirLength)
-{
+TEST_F(MdiTest, LongGapsKeepTheirLength) {
     // 70,000 ticks do not fit one count-down.
     const Bytes bytes = song(120, {track({event(0, tempo(500'000)), event(0, {0x90, 60, 100}),
                                           event(70'000, {0x80, 60, 0}), event(0, end_of_track())})});
@@ -241,8 +240,7 @@ TEST_F(MdiTest, LongGapsKeepTheirLength)
     EXPECT_EQ(keys[2], std::make_pair(song_tick_us(70'000), 0x0E));
 }
 
-TEST_F(MdiTest, NoSongRestartsAfterStop)
-{
+TEST_F(MdiTest, NoSongRestartsAfterStop) {
     ASSERT_EQ(play(example_song()), MDI_OK);
     pc_sound_advance_to(song_tick_us(100));
     mdi_stop();
@@ -256,14 +254,12 @@ TEST_F(MdiTest, NoSongRestartsAfterStop)
     EXPECT_TRUE(log.empty()) << log.size() << " writes after the stop";
 }
 
-TEST_F(MdiTest, NothingPlaysBeforeTheFirstSong)
-{
+TEST_F(MdiTest, NothingPlaysBeforeTheFirstSong) {
     pc_sound_advance_to(2 * 3600 * std::uint64_t{1'000'000});
     EXPECT_TRUE(song_log().empty());
 }
 
-TEST_F(MdiTest, AMissingFileTurnsTheMusicOff)
-{
+TEST_F(MdiTest, AMissingFileTurnsTheMusicOff) {
     EXPECT_EQ(mdi_play(dir_.string() + "/missing.mdi"), MDI_NO_FILE);
     EXPECT_FALSE(mdi_is_sound_on());
     EXPECT_EQ(play(example_song()), MDI_OK);
@@ -273,8 +269,7 @@ TEST_F(MdiTest, AMissingFileTurnsTheMusicOff)
     EXPECT_TRUE(key_writes(song_log(), 0).empty());
 }
 
-TEST_F(MdiTest, ShutdownRemovesTheHookAndInitTwiceDoesNothing)
-{
+TEST_F(MdiTest, ShutdownRemovesTheHookAndInitTwiceDoesNothing) {
     mdi_init();
     mdi_shutdown();
     EXPECT_EQ(pc_timer_get_vector(), &pc_timer_bios_handler);
@@ -292,8 +287,7 @@ struct MalformedCase {
     std::uint32_t offset;
 };
 
-std::vector<MalformedCase> malformed_cases()
-{
+std::vector<MalformedCase> malformed_cases() {
     const Bytes good_track = track({event(0, {0x90, 60, 100}), event(10, end_of_track())});
     Bytes wrong_header = example_song();
     wrong_header[0] = 'X';
@@ -321,15 +315,16 @@ std::vector<MalformedCase> malformed_cases()
         {"no end of track", song(120, {track({event(0, {0x90, 60, 100})})}), 26},
         {"status F4h", song(120, {track({event(0, {0xF4}), event(0, end_of_track())})}), 23},
         {"no first status", song(120, {track({event(0, {0x3C, 0x64}), event(0, end_of_track())})}), 23},
-        {"tempo length 2", song(120, {track({event(0, {0xFF, 0x51, 0x02, 0x07, 0xA1}), event(0, end_of_track())})}), 25},
+        {"tempo length 2", song(120, {track({event(0, {0xFF, 0x51, 0x02, 0x07, 0xA1}), event(0, end_of_track())})}),
+         25},
         {"short timbre", song(120, {track({event(0, adlib(1, {0, 1, 2})), event(0, end_of_track())})}), 23},
-        {"delta of 5 bytes", song(120, {track({{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}, event(0, end_of_track())})}), 22},
+        {"delta of 5 bytes",
+         song(120, {track({{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}, event(0, end_of_track())})}), 22},
         {"note past the track", song(120, {track({event(0, {0x90, 60})})}), 23},
     };
 }
 
-TEST_F(MdiTest, MalformedSongsAreRefusedAndStaySilent)
-{
+TEST_F(MdiTest, MalformedSongsAreRefusedAndStaySilent) {
     for (const MalformedCase& c : malformed_cases()) {
         const auto fault = mdi_check_song(c.bytes);
         ASSERT_TRUE(fault.has_value()) << c.what;
@@ -344,16 +339,16 @@ TEST_F(MdiTest, MalformedSongsAreRefusedAndStaySilent)
     }
 }
 
-TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely)
-{
+TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely) {
     // Every byte of a two-track song with an AdLib event, damaged in turn: each result is a refusal or a
     // song that plays within its bytes (the sanitizer builds catch a stray read), and the hook stays.
-    const Bytes original = song(120, {
-        track({event(0, tempo(500'000)), event(0, adlib(3, {2})), event(0, {0x90, 60, 100}),
-               event(30, {0xE0, 0x10, 0x50}), event(0, {0x60, 0x40}), event(30, {0x80, 60, 0}),
-               event(0, end_of_track())}),
-        track({event(10, {0x97, 48, 90}), event(20, {0xD7, 70}), event(0, end_of_track())}),
-    });
+    const Bytes original =
+        song(120, {
+                      track({event(0, tempo(500'000)), event(0, adlib(3, {2})), event(0, {0x90, 60, 100}),
+                             event(30, {0xE0, 0x10, 0x50}), event(0, {0x60, 0x40}), event(30, {0x80, 60, 0}),
+                             event(0, end_of_track())}),
+                      track({event(10, {0x97, 48, 90}), event(20, {0xD7, 70}), event(0, end_of_track())}),
+                  });
     std::uint64_t at = PLAY_US;
     for (std::size_t i = 0; i < original.size(); ++i) {
         for (const std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
@@ -370,8 +365,7 @@ TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely)
     EXPECT_EQ(play(original), MDI_OK);
 }
 
-TEST_F(MdiTest, AGoodSongPlaysAfterARefusedOne)
-{
+TEST_F(MdiTest, AGoodSongPlaysAfterARefusedOne) {
     EXPECT_EQ(play(malformed_cases()[8].bytes), MDI_BAD_SONG);
     EXPECT_EQ(play(example_song()), MDI_OK);
     EXPECT_TRUE(mdi_is_playing());

@@ -12,8 +12,7 @@ constexpr std::uint64_t ACT_US = 1'000;  // the driver is set up at time 0, the 
 
 class OplTest : public SoundRig {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SoundRig::SetUp();
         open();
         ASSERT_EQ(opl_init(OPL_PORT), 1);
@@ -21,14 +20,12 @@ protected:
     }
 
     // The writes made from ACT_US on, and the last value each register got.
-    std::vector<RegisterWrite> acted()
-    {
+    std::vector<RegisterWrite> acted() {
         auto log = close_and_read_log();
         std::erase_if(log, [](const RegisterWrite& w) { return w.us < ACT_US; });
         return log;
     }
-    static std::map<int, int> last_values(const std::vector<RegisterWrite>& log)
-    {
+    static std::map<int, int> last_values(const std::vector<RegisterWrite>& log) {
         std::map<int, int> values;
         for (const RegisterWrite& w : log) {
             values[w.reg] = w.value;
@@ -46,19 +43,16 @@ struct FrequencyCase {
     int b0;
 };
 
-TEST_F(OplTest, NotesAndBendsGiveTheirFrequencyRegisters)
-{
+TEST_F(OplTest, NotesAndBendsGiveTheirFrequencyRegisters) {
     constexpr FrequencyCase CASES[] = {
-        {0, 60, 1, 8192, 0xB2, 0x2E},   // 261.7 Hz
-        {3, 69, 1, 8192, 0x44, 0x32},   // 440 Hz
-        {1, 0, 1, 8192, 0x59, 0x21},    // below the table: halved F-number, block 0
-        {2, 12, 1, 8192, 0x59, 0x21},
-        {4, 24, 1, 8192, 0xB2, 0x22},
-        {5, 127, 1, 8192, 0xAF, 0x3E},  // the top of the table
-        {6, 60, 2, 16383, 0x06, 0x2F},  // two semitones up
-        {7, 60, 12, 0, 0xB2, 0x2A},     // an octave down
-        {8, 60, 1, 0, 0x8B, 0x2E},
-        {0, 60, 40, 16383, 0xAF, 0x32}, // the range is clamped to 12
+        {0, 60, 1, 8192, 0xB2, 0x2E},  // 261.7 Hz
+        {3, 69, 1, 8192, 0x44, 0x32},  // 440 Hz
+        {1, 0, 1, 8192, 0x59, 0x21},   // below the table: halved F-number, block 0
+        {2, 12, 1, 8192, 0x59, 0x21},  {4, 24, 1, 8192, 0xB2, 0x22},
+        {5, 127, 1, 8192, 0xAF, 0x3E},                                  // the top of the table
+        {6, 60, 2, 16383, 0x06, 0x2F},                                  // two semitones up
+        {7, 60, 12, 0, 0xB2, 0x2A},                                     // an octave down
+        {8, 60, 1, 0, 0x8B, 0x2E},     {0, 60, 40, 16383, 0xAF, 0x32},  // the range is clamped to 12
     };
     std::uint64_t at = ACT_US;
     for (const FrequencyCase& c : CASES) {
@@ -81,8 +75,7 @@ TEST_F(OplTest, NotesAndBendsGiveTheirFrequencyRegisters)
     }
 }
 
-TEST_F(OplTest, NoteOffClearsOnlyTheKeyBit)
-{
+TEST_F(OplTest, NoteOffClearsOnlyTheKeyBit) {
     opl_note_on(0, 60);
     opl_note_off(0);
     const auto b0 = writes_to(acted(), 0xB0);
@@ -91,8 +84,7 @@ TEST_F(OplTest, NoteOffClearsOnlyTheKeyBit)
     EXPECT_EQ(b0[1].value, 0x0E);
 }
 
-TEST_F(OplTest, VolumeScalesTheCarrierAndLeavesAnFmModulator)
-{
+TEST_F(OplTest, VolumeScalesTheCarrierAndLeavesAnFmModulator) {
     opl_set_volume(0, 0);
     opl_set_volume(0, 127);
     opl_set_volume(0, 100);
@@ -108,8 +100,7 @@ TEST_F(OplTest, VolumeScalesTheCarrierAndLeavesAnFmModulator)
     }
 }
 
-TEST_F(OplTest, OutOfRangeValuesAreClamped)
-{
+TEST_F(OplTest, OutOfRangeValuesAreClamped) {
     opl_set_volume(2, 300);
     opl_set_pitch_bend(2, 20000);
     opl_set_bend_range(0);
@@ -119,16 +110,14 @@ TEST_F(OplTest, OutOfRangeValuesAreClamped)
     acted();
 }
 
-TEST_F(OplTest, MelodicModeIgnoresTheDrumVoices)
-{
+TEST_F(OplTest, MelodicModeIgnoresTheDrumVoices) {
     opl_note_on(9, 60);
     opl_set_volume(9, 100);
     opl_note_off(10);
     EXPECT_TRUE(acted().empty());
 }
 
-TEST_F(OplTest, SwitchingToPercussiveSetsTheDrumChannels)
-{
+TEST_F(OplTest, SwitchingToPercussiveSetsTheDrumChannels) {
     opl_set_percussive(1);
     const auto log = acted();
     const auto values = last_values(log);
@@ -143,8 +132,7 @@ TEST_F(OplTest, SwitchingToPercussiveSetsTheDrumChannels)
     EXPECT_EQ(values.at(0x73), 0xD6);
 }
 
-TEST_F(OplTest, DrumsStrikeThroughTheRhythmRegister)
-{
+TEST_F(OplTest, DrumsStrikeThroughTheRhythmRegister) {
     opl_set_percussive(1);
     pc_sound_advance_to(2 * ACT_US);
     opl_note_on(8, 48);
@@ -165,16 +153,15 @@ TEST_F(OplTest, DrumsStrikeThroughTheRhythmRegister)
     EXPECT_EQ(rhythm, (std::vector<int>{0x24, 0x24, 0x2C, 0x2C, 0x2D, 0x2C}));
 }
 
-TEST_F(OplTest, ADrumTimbreTakesTheModulatorValues)
-{
+TEST_F(OplTest, ADrumTimbreTakesTheModulatorValues) {
     opl_set_percussive(1);
     pc_sound_advance_to(2 * ACT_US);
     OplTimbre timbre{};
     for (std::size_t i = 0; i < timbre.values.size(); ++i) {
         timbre.values[i] = static_cast<std::uint16_t>(i < 13 ? 1 : 7);
     }
-    timbre.values[3] = 9;   // modulator attack
-    timbre.values[26] = 2;  // modulator wave
+    timbre.values[3] = 9;       // modulator attack
+    timbre.values[26] = 2;      // modulator wave
     opl_set_timbre(9, timbre);  // top cymbal: slot 17 alone
     auto log = acted();
     std::erase_if(log, [](const RegisterWrite& w) { return w.us < 2 * ACT_US; });
@@ -188,8 +175,7 @@ TEST_F(OplTest, ADrumTimbreTakesTheModulatorValues)
     }
 }
 
-TEST_F(OplTest, InitClearsTheChipAndLoadsTheDefaults)
-{
+TEST_F(OplTest, InitClearsTheChipAndLoadsTheDefaults) {
     auto log = close_and_read_log();
     // Every register from 01h to F5h is cleared in ascending order after the detection.
     const auto first_clear = std::find(log.begin(), log.end(), RegisterWrite{0, 0x01, 0x00});
@@ -203,8 +189,7 @@ TEST_F(OplTest, InitClearsTheChipAndLoadsTheDefaults)
     EXPECT_EQ(opl_voice_count(), 9);
 }
 
-TEST(OplDetection, NoChipNoDriver)
-{
+TEST(OplDetection, NoChipNoDriver) {
     HostOptions options;
     options.headless = true;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
@@ -212,8 +197,7 @@ TEST(OplDetection, NoChipNoDriver)
     pc_sound_close();
 }
 
-TEST(OplDetection, OnlyTheAdLibPortAnswers)
-{
+TEST(OplDetection, OnlyTheAdLibPortAnswers) {
     HostOptions options;
     options.headless = true;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);

@@ -10,37 +10,34 @@ namespace sound_test {
 namespace {
 
 // A pure tone: the modulator silent, the carrier a sine at the note's own frequency, held at full level.
-Bytes sine_timbre(std::uint8_t voice)
-{
+Bytes sine_timbre(std::uint8_t voice) {
     Bytes data{voice};
     append(data, {0, 1, 0, 15, 0, 1, 0, 0, 63, 0, 0, 0, 1});  // modulator
     append(data, {0, 1, 0, 15, 0, 1, 0, 0, 0, 0, 0, 0, 0});   // carrier
-    append(data, {0, 0});                                      // waves
+    append(data, {0, 0});                                     // waves
     return data;
 }
 
 class SongToolTest : public SoundRig {
 protected:
     // Runs the tool; returns its exit status, with its output and errors in out.txt and err.txt.
-    int run(const std::string& arguments)
-    {
-        const std::string command = std::string(ZEPLO_SONG_TOOL) + " " + arguments + " >" + (dir_ / "out.txt").string() +
-                                    " 2>" + (dir_ / "err.txt").string();
+    int run(const std::string& arguments) {
+        const std::string command = std::string(ZEPLO_SONG_TOOL) + " " + arguments + " >" +
+                                    (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string text(const char* name)
-    {
+    std::string text(const char* name) {
         std::ifstream in(dir_ / name);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
 
-TEST_F(SongToolTest, RenderSoundsKey69At440Hz)
-{
-    const std::string file = write_song("a440.mdi", song(120, {track({
-        event(0, tempo(500'000)), event(0, adlib(1, sine_timbre(0))), event(0, {0x90, 69, 127}),
-        event(480, {0x80, 69, 0}), event(0, end_of_track())})}));
+TEST_F(SongToolTest, RenderSoundsKey69At440Hz) {
+    const std::string file = write_song(
+        "a440.mdi",
+        song(120, {track({event(0, tempo(500'000)), event(0, adlib(1, sine_timbre(0))), event(0, {0x90, 69, 127}),
+                          event(480, {0x80, 69, 0}), event(0, end_of_track())})}));
     for (const char* core : {"nuked", "mame"}) {
         const std::string wav = (dir_ / "a440.wav").string();
         ASSERT_EQ(run("render " + file + " " + wav + " --seconds 1.5 --opl " + core), 0) << text("err.txt");
@@ -55,8 +52,7 @@ TEST_F(SongToolTest, RenderSoundsKey69At440Hz)
     }
 }
 
-TEST_F(SongToolTest, DumpListsEveryEventWithItsTime)
-{
+TEST_F(SongToolTest, DumpListsEveryEventWithItsTime) {
     const std::string file = write_song("example.mdi", example_song());
     ASSERT_EQ(run("dump " + file), 0) << text("err.txt");
     const std::string out = text("out.txt");
@@ -67,8 +63,7 @@ TEST_F(SongToolTest, DumpListsEveryEventWithItsTime)
     EXPECT_NE(out.find("120  @38     end of track"), std::string::npos) << out;
 }
 
-TEST_F(SongToolTest, BadFilesGetOneLineAndFail)
-{
+TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     const std::string file = write_song("bad.mdi", song(120, {track({event(0, {0x90, 60, 100})})}));
     const std::string expected = file + ": offset 26: track has no end-of-track event\n";
     EXPECT_EQ(run("dump " + file), 1);

@@ -15,8 +15,7 @@ namespace {
 
 using SoundSideTest = SoundRig;
 
-TEST_F(SoundSideTest, BiosTicksKeepTheStandardRate)
-{
+TEST_F(SoundSideTest, BiosTicksKeepTheStandardRate) {
     open(false);
     pc_sound_advance_to(10'000'000);
     // 1,193,182 / 65,536 interrupts a second: 182 in ten seconds.
@@ -24,8 +23,7 @@ TEST_F(SoundSideTest, BiosTicksKeepTheStandardRate)
     EXPECT_EQ(pc_sound_samples(), 497'160u);
 }
 
-TEST_F(SoundSideTest, InterruptsFallOnTheirSamples)
-{
+TEST_F(SoundSideTest, InterruptsFallOnTheirSamples) {
     open(false);
     static std::vector<std::uint64_t> at_samples;
     at_samples.clear();
@@ -48,8 +46,7 @@ TEST_F(SoundSideTest, InterruptsFallOnTheirSamples)
     }
 }
 
-TEST_F(SoundSideTest, AnUnacknowledgedInterruptHoldsTheLineBack)
-{
+TEST_F(SoundSideTest, AnUnacknowledgedInterruptHoldsTheLineBack) {
     open(false);
     static int calls = 0;
     calls = 0;
@@ -62,8 +59,7 @@ TEST_F(SoundSideTest, AnUnacknowledgedInterruptHoldsTheLineBack)
     EXPECT_GT(pc_clock_bios_ticks(), 0);
 }
 
-TEST_F(SoundSideTest, AdvancingWaitsWhileTheMainLineHoldsTheLock)
-{
+TEST_F(SoundSideTest, AdvancingWaitsWhileTheMainLineHoldsTheLock) {
     open(false);
     {
         InterruptsDisabled outer;
@@ -76,8 +72,7 @@ TEST_F(SoundSideTest, AdvancingWaitsWhileTheMainLineHoldsTheLock)
     EXPECT_EQ(pc_clock_bios_ticks(), 18);
 }
 
-TEST_F(SoundSideTest, StatusTimerOneRunsOutForTheDetection)
-{
+TEST_F(SoundSideTest, StatusTimerOneRunsOutForTheDetection) {
     open();
     const auto write = [](std::uint8_t reg, std::uint8_t value) {
         pc_fm_write_address(reg);
@@ -111,15 +106,13 @@ TEST_F(SoundSideTest, StatusTimerOneRunsOutForTheDetection)
     EXPECT_EQ(pc_fm_read_status() & 0xE0, 0xA0);
 }
 
-TEST_F(SoundSideTest, NoChipReadsAsAnEmptyPort)
-{
+TEST_F(SoundSideTest, NoChipReadsAsAnEmptyPort) {
     open(false);
     EXPECT_FALSE(pc_fm_present());
     EXPECT_EQ(pc_fm_read_status(), 0xFF);
 }
 
-TEST_F(SoundSideTest, TheRegisterLogStampsEachWrite)
-{
+TEST_F(SoundSideTest, TheRegisterLogStampsEachWrite) {
     open();
     pc_sound_advance_to(1'500'230);
     pc_fm_write_address(0xA0);
@@ -133,8 +126,7 @@ TEST_F(SoundSideTest, TheRegisterLogStampsEachWrite)
     EXPECT_EQ(line, "1500230 a0 b2");
 }
 
-TEST_F(SoundSideTest, EachSpeakerStepSoundsForItsOwnTime)
-{
+TEST_F(SoundSideTest, EachSpeakerStepSoundsForItsOwnTime) {
     open(false, OplCore::nuked, true);
     constexpr int STEPS[] = {1000, 1500, 2000, 2500, 3000};
     std::uint64_t t = 100'000;
@@ -170,8 +162,7 @@ TEST_F(SoundSideTest, EachSpeakerStepSoundsForItsOwnTime)
 
 // Where an audio callback pulls samples ahead of the main line, the main line's changes keep their spacing,
 // one fixed latency (50 ms) after the sample position the callback had reached at the first of them.
-TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback)
-{
+TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback) {
     HostOptions options;
     options.wav = dir_ / "out.wav";
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
@@ -208,8 +199,7 @@ TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback)
     }
 }
 
-TEST_F(SoundSideTest, TheBellIsAQuarterSecondAt896Hz)
-{
+TEST_F(SoundSideTest, TheBellIsAQuarterSecondAt896Hz) {
     HostOptions options;
     options.headless = true;
     options.mute = true;
@@ -232,8 +222,7 @@ TEST_F(SoundSideTest, TheBellIsAQuarterSecondAt896Hz)
 }
 
 // The window host's arrangement: an audio thread pulls samples while the main line starts and stops songs.
-TEST_F(SoundSideTest, TheAudioThreadAndTheMainLineTakeTurns)
-{
+TEST_F(SoundSideTest, TheAudioThreadAndTheMainLineTakeTurns) {
     HostOptions options;
     options.opl_log = dir_ / "opl.log";
     pc_timer_set_divisor(0);

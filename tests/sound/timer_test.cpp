@@ -11,43 +11,35 @@ namespace {
 
 // The sequencer under test: what it does on each call is up to the case.
 std::function<std::uint16_t()> sequencer_body;
-std::uint16_t test_sequencer()
-{
-    return sequencer_body();
-}
+std::uint16_t test_sequencer() { return sequencer_body(); }
 
 class TimerTest : public SoundRig {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SoundRig::SetUp();
         open(false);
         timer_set_countdown(0);
         timer_install(test_sequencer);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         timer_remove();
         sequencer_body = nullptr;
         SoundRig::TearDown();
     }
     // Lets `n` interrupts at the base rate pass (each of them reaches the BIOS handler).
-    static void base_rate_interrupts(std::uint64_t n)
-    {
+    static void base_rate_interrupts(std::uint64_t n) {
         pc_sound_advance_to(interrupt_us(pc_clock_bios_ticks() + n, 65'536) + 1);
     }
 };
 
-TEST_F(TimerTest, InstallHooksAndRemoveRestores)
-{
+TEST_F(TimerTest, InstallHooksAndRemoveRestores) {
     EXPECT_EQ(pc_timer_get_vector(), &timer_interrupt_handler);
     timer_remove();
     EXPECT_EQ(pc_timer_get_vector(), &pc_timer_bios_handler);
     timer_install(test_sequencer);
 }
 
-TEST_F(TimerTest, TheSequencerRunsWhenTheCountDownRunsOut)
-{
+TEST_F(TimerTest, TheSequencerRunsWhenTheCountDownRunsOut) {
     std::vector<std::uint16_t> calls;
     sequencer_body = [&] {
         calls.push_back(pc_clock_bios_ticks());
@@ -58,8 +50,7 @@ TEST_F(TimerTest, TheSequencerRunsWhenTheCountDownRunsOut)
     EXPECT_EQ(calls, (std::vector<std::uint16_t>{3, 99, 195}));
 }
 
-TEST_F(TimerTest, InterruptsDuringTheCallShortenTheNextWait)
-{
+TEST_F(TimerTest, InterruptsDuringTheCallShortenTheNextWait) {
     std::vector<std::uint16_t> calls;
     std::vector<std::uint16_t> answers{5, 2, 10};
     sequencer_body = [&] {
@@ -79,8 +70,7 @@ TEST_F(TimerTest, InterruptsDuringTheCallShortenTheNextWait)
     EXPECT_EQ(calls, (std::vector<std::uint16_t>{3, 8, 10, 20}));
 }
 
-TEST_F(TimerTest, TheSequencerIsNeverEnteredTwice)
-{
+TEST_F(TimerTest, TheSequencerIsNeverEnteredTwice) {
     int depth = 0;
     int deepest = 0;
     int calls = 0;
@@ -102,8 +92,7 @@ TEST_F(TimerTest, TheSequencerIsNeverEnteredTwice)
     EXPECT_EQ(deepest, 1);
 }
 
-TEST_F(TimerTest, AnUnarmedCountDownWaitsAWholeCycle)
-{
+TEST_F(TimerTest, AnUnarmedCountDownWaitsAWholeCycle) {
     int calls = 0;
     sequencer_body = [&] {
         ++calls;
@@ -122,8 +111,7 @@ struct ChainCase {
     std::uint16_t bios_ticks;
 };
 
-TEST_F(TimerTest, TheBiosClockKeepsItsAverageRate)
-{
+TEST_F(TimerTest, TheBiosClockKeepsItsAverageRate) {
     sequencer_body = [] { return std::uint16_t{0xFFFF}; };
     constexpr ChainCase CASES[] = {
         {4975, 65'536, 4975},  // 4975 of every 65,536 interrupts reach the BIOS handler

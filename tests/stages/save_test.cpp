@@ -24,8 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Save : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         game_stages_init();
         directory_ = std::filesystem::path(::testing::TempDir()) /
                      ("save-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -34,43 +33,37 @@ protected:
         pc_files_set_data_dir(directory_);
         file_ = directory_ / "zeplo.stg";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pc_files_set_data_dir(".");
         std::filesystem::remove_all(directory_);
     }
 
-    static void write(const std::filesystem::path& path, const Bytes& bytes)
-    {
+    static void write(const std::filesystem::path& path, const Bytes& bytes) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static Bytes read(const std::filesystem::path& path)
-    {
+    static Bytes read(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // A store whose every stage is filled with the value.
-    static Bytes store_of(std::uint8_t value)
-    {
+    static Bytes store_of(std::uint8_t value) {
         for (current_stage = 0; current_stage < STAGE_COUNT; ++current_stage) {
             game_fill_stage(value);
         }
         current_stage = 0;
         return Bytes(STAGE_FILE_BYTES, value);
     }
-    std::size_t files_in_directory() const
-    {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory_),
-                                                      std::filesystem::directory_iterator{}));
+    std::size_t files_in_directory() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(directory_), std::filesystem::directory_iterator{}));
     }
 
     std::filesystem::path directory_;
     std::filesystem::path file_;
 };
 
-TEST_F(Save, ReplacesTheStagesAndKeepsTheTailAndThePermissions)
-{
+TEST_F(Save, ReplacesTheStagesAndKeepsTheTailAndThePermissions) {
     Bytes old(STAGE_FILE_BYTES, CELL_PLAIN);
     const Bytes tail = {'k', 'e', 'e', 'p', 0, 255};
     old.insert(old.end(), tail.begin(), tail.end());
@@ -87,14 +80,13 @@ TEST_F(Save, ReplacesTheStagesAndKeepsTheTailAndThePermissions)
     game_save_stages();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read(file_), expected);
-    EXPECT_EQ(std::filesystem::status(file_).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(file_).permissions(), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_write |
+                                                                std::filesystem::perms::group_read);
     EXPECT_EQ(files_in_directory(), 1U);  // no temporary file left behind
 }
 
-TEST_F(Save, WritesIntoAShortFileAndThroughALink)
-{
+TEST_F(Save, WritesIntoAShortFileAndThroughALink) {
     write(directory_ / "real.stg", Bytes(100, CELL_PLAIN));
     std::filesystem::create_symlink("real.stg", file_);
     const Bytes expected = store_of(CELL_FILLED);
@@ -103,8 +95,7 @@ TEST_F(Save, WritesIntoAShortFileAndThroughALink)
     EXPECT_EQ(read(directory_ / "real.stg"), expected);
 }
 
-TEST_F(Save, WithoutAFileNothingIsWrittenOrSaid)
-{
+TEST_F(Save, WithoutAFileNothingIsWrittenOrSaid) {
     store_of(CELL_PLAIN);
     ::testing::internal::CaptureStderr();
     game_save_stages();
@@ -124,8 +115,7 @@ void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; 
 
 class SaveFailure : public Save, public ::testing::WithParamInterface<Failure> {};
 
-TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine)
-{
+TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine) {
     const Failure failure = GetParam();
     Bytes old(STAGE_FILE_BYTES + 3, CELL_MARKED);
     write(file_, old);
@@ -167,14 +157,13 @@ TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine)
     EXPECT_NE(said.find(failure.reason), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveFailure,
-    ::testing::Values(Failure{"DiskFull", RLIMIT_FSIZE, 4096, "cannot write: File too large"},
-                      Failure{"NoDescriptorLeft", RLIMIT_NOFILE, 0, "cannot read the old file: Too many open files"}),
-    [](const auto& param_info) { return std::string{param_info.param.name}; });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
+                         ::testing::Values(Failure{"DiskFull", RLIMIT_FSIZE, 4096, "cannot write: File too large"},
+                                           Failure{"NoDescriptorLeft", RLIMIT_NOFILE, 0,
+                                                   "cannot read the old file: Too many open files"}),
+                         [](const auto& param_info) { return std::string{param_info.param.name}; });
 
-TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
-{
+TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     // Two versions with distinct bytes everywhere, and a tail that both keep.
     const Bytes tail = {1, 2, 3, 4};
     Bytes version_a(STAGE_FILE_BYTES, CELL_MARKED);

@@ -11,8 +11,7 @@
 
 namespace {
 
-Stage mirrored_left_right(const Stage& cells)
-{
+Stage mirrored_left_right(const Stage& cells) {
     Stage result{};
     for (int column = 0; column < GRID_SIZE; ++column) {
         for (int row = 0; row < GRID_SIZE; ++row) {
@@ -22,8 +21,7 @@ Stage mirrored_left_right(const Stage& cells)
     return result;
 }
 
-Stage mirrored_top_bottom(const Stage& cells)
-{
+Stage mirrored_top_bottom(const Stage& cells) {
     Stage result{};
     for (int column = 0; column < GRID_SIZE; ++column) {
         for (int row = 0; row < GRID_SIZE; ++row) {
@@ -33,8 +31,7 @@ Stage mirrored_top_bottom(const Stage& cells)
     return result;
 }
 
-TEST(ShippedStages, SourceAndBuiltFileAgreeAndEveryStageHasATitle)
-{
+TEST(ShippedStages, SourceAndBuiltFileAgreeAndEveryStageHasATitle) {
     std::ifstream in(ZEPLO_SOURCE_DIR "/assets/stages/stages.txt", std::ios::binary);
     const StageSourceResult parsed =
         stage_text_parse(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
@@ -47,8 +44,7 @@ TEST(ShippedStages, SourceAndBuiltFileAgreeAndEveryStageHasATitle)
     }
 }
 
-TEST(ShippedStages, NoTwoAreAlikeOrMirrorImages)
-{
+TEST(ShippedStages, NoTwoAreAlikeOrMirrorImages) {
     game_stages_init();
     ASSERT_EQ(game_load_stages_from(ZEPLO_TEST_DATA_DIR "/zeplo.stg"), STAGE_FILE_BYTES);
     for (int a = 0; a < STAGE_COUNT; ++a) {
@@ -60,8 +56,7 @@ TEST(ShippedStages, NoTwoAreAlikeOrMirrorImages)
     }
 }
 
-TEST(ShippedStages, DifficultyRisesFromTheFirstStageToTheLast)
-{
+TEST(ShippedStages, DifficultyRisesFromTheFirstStageToTheLast) {
     game_stages_init();
     ASSERT_EQ(game_load_stages_from(ZEPLO_TEST_DATA_DIR "/zeplo.stg"), STAGE_FILE_BYTES);
     int previous = 0;

@@ -12,8 +12,7 @@ namespace {
 
 constexpr int BLOCK = 4;  // pictures within the top left 4 x 4 cells: 65,536 of them
 
-Stage block_picture(unsigned bits)
-{
+Stage block_picture(unsigned bits) {
     Stage cells{};
     cells.fill(CELL_PLAIN);
     for (int i = 0; i < BLOCK * BLOCK; ++i) {
@@ -30,8 +29,7 @@ bool solves(const Stage& cells, const ClueSet& clues) { return game_clue_set_of(
 // solutions an 11 x 11 grid has.
 using Counts = std::map<ClueSet, int>;
 
-const Counts& counts_of_block_pictures()
-{
+const Counts& counts_of_block_pictures() {
     static const Counts counts = [] {
         Counts all;
         for (unsigned bits = 0; bits < (1U << (BLOCK * BLOCK)); ++bits) {
@@ -42,15 +40,13 @@ const Counts& counts_of_block_pictures()
     return counts;
 }
 
-int brute_force_count(const ClueSet& clues)
-{
+int brute_force_count(const ClueSet& clues) {
     const auto found = counts_of_block_pictures().find(clues);
     return found == counts_of_block_pictures().end() ? 0 : found->second;
 }
 
 // The runs of every filling of a line, found cell by cell.
-const std::array<LineClue, 2048>& clues_of_fillings()
-{
+const std::array<LineClue, 2048>& clues_of_fillings() {
     static const std::array<LineClue, 2048> clues = [] {
         std::array<LineClue, 2048> all{};
         for (unsigned mask = 0; mask < all.size(); ++mask) {
@@ -70,17 +66,14 @@ const std::array<LineClue, 2048>& clues_of_fillings()
 }
 
 // Line logic the slow way: every filling of a line that shows its clue and agrees with the known cells.
-bool line_logic_solves(const ClueSet& clues)
-{
+bool line_logic_solves(const ClueSet& clues) {
     std::array<int, GRID_CELLS> known{};  // -1 empty, 1 filled, 0 open
     for (bool changed = true; changed;) {
         changed = false;
         for (int line = 0; line < 2 * GRID_SIZE; ++line) {
             const bool is_row = line < GRID_SIZE;
             const int index = line % GRID_SIZE;
-            const auto at = [&](int i) -> int& {
-                return known[is_row ? cell_at(i, index) : cell_at(index, i)];
-            };
+            const auto at = [&](int i) -> int& { return known[is_row ? cell_at(i, index) : cell_at(index, i)]; };
             const LineClue& clue =
                 is_row ? clues.rows[static_cast<std::size_t>(index)] : clues.columns[static_cast<std::size_t>(index)];
             unsigned all = 0x7FF;
@@ -112,14 +105,11 @@ bool line_logic_solves(const ClueSet& clues)
     return std::count(known.begin(), known.end(), 0) == 0;
 }
 
-void expect_agrees_with_brute_force(const ClueSet& clues)
-{
+void expect_agrees_with_brute_force(const ClueSet& clues) {
     const int count = brute_force_count(clues);
     const SolveResult result = game_solve(clues);
     switch (count) {
-    case 0:
-        EXPECT_EQ(result.found, SolveClass::none);
-        break;
+    case 0: EXPECT_EQ(result.found, SolveClass::none); break;
     case 1:
         ASSERT_EQ(result.found, SolveClass::unique);
         EXPECT_TRUE(solves(result.solutions[0], clues));
@@ -134,16 +124,14 @@ void expect_agrees_with_brute_force(const ClueSet& clues)
     EXPECT_EQ(result.line_solvable, count == 1 && line_logic_solves(clues));
 }
 
-TEST(Solver, AgreesWithBruteForceOnPicturesOfACornerBlock)
-{
+TEST(Solver, AgreesWithBruteForceOnPicturesOfACornerBlock) {
     std::mt19937 random(11);
     for (int round = 0; round < 150; ++round) {
         expect_agrees_with_brute_force(game_clue_set_of(block_picture(random() & 0xFFFF)));
     }
 }
 
-TEST(Solver, AgreesWithBruteForceOnClueSetsMixedFromTwoPictures)
-{
+TEST(Solver, AgreesWithBruteForceOnClueSetsMixedFromTwoPictures) {
     // Rows of one picture with the columns of another: mostly contradictory, sometimes with other solutions.
     std::mt19937 random(12);
     for (int round = 0; round < 150; ++round) {
@@ -153,8 +141,7 @@ TEST(Solver, AgreesWithBruteForceOnClueSetsMixedFromTwoPictures)
     }
 }
 
-TEST(Solver, NearlyDeterminedPicturesWithOneOpenBlock)
-{
+TEST(Solver, NearlyDeterminedPicturesWithOneOpenBlock) {
     // A full grid but for a 4 x 4 block in the bottom right corner: the full lines are forced, and the
     // block's rows and columns each continue a run of 7 filled cells.
     std::array<LineClue, 16> continued{};
@@ -198,8 +185,7 @@ TEST(Solver, NearlyDeterminedPicturesWithOneOpenBlock)
     }
 }
 
-LineClue runs(std::initializer_list<int> lengths)
-{
+LineClue runs(std::initializer_list<int> lengths) {
     LineClue clue;
     for (const int length : lengths) {
         clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
@@ -207,16 +193,14 @@ LineClue runs(std::initializer_list<int> lengths)
     return clue;
 }
 
-ClueSet uniform(const LineClue& rows, const LineClue& columns)
-{
+ClueSet uniform(const LineClue& rows, const LineClue& columns) {
     ClueSet clues;
     clues.rows.fill(rows);
     clues.columns.fill(columns);
     return clues;
 }
 
-TEST(Solver, AnswersExtremeClueSets)
-{
+TEST(Solver, AnswersExtremeClueSets) {
     struct Case {
         const char* name;
         ClueSet clues;
@@ -248,8 +232,7 @@ TEST(Solver, AnswersExtremeClueSets)
     }
 }
 
-TEST(Solver, RatesOneRoundOfLineLogicAsZero)
-{
+TEST(Solver, RatesOneRoundOfLineLogicAsZero) {
     const SolveResult full = game_solve(uniform(runs({11}), runs({11})));
     EXPECT_TRUE(full.line_solvable);
     EXPECT_EQ(full.passes, 1);

@@ -9,8 +9,7 @@
 
 namespace {
 
-StageSource random_source(unsigned seed)
-{
+StageSource random_source(unsigned seed) {
     std::mt19937 random(seed);
     StageSource source;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -22,8 +21,7 @@ StageSource random_source(unsigned seed)
     return source;
 }
 
-TEST(StageText, WritesAndReadsBackEveryCellValueAndTitle)
-{
+TEST(StageText, WritesAndReadsBackEveryCellValueAndTitle) {
     const StageSource source = random_source(5);
     const std::string text = stage_text_write(source);
     EXPECT_TRUE(text.starts_with("stage 0:\n"));
@@ -34,8 +32,7 @@ TEST(StageText, WritesAndReadsBackEveryCellValueAndTitle)
     EXPECT_EQ(parsed.source.titles, source.titles);
 }
 
-TEST(StageText, ReadsRowsAsRowsAndCharactersAsColumns)
-{
+TEST(StageText, ReadsRowsAsRowsAndCharactersAsColumns) {
     StageSource source;
     source.stages[7].fill(CELL_PLAIN);
     std::string text = stage_text_write(source);
@@ -52,8 +49,7 @@ TEST(StageText, ReadsRowsAsRowsAndCharactersAsColumns)
     EXPECT_EQ(std::count(parsed.source.stages[7].begin(), parsed.source.stages[7].end(), CELL_PLAIN), GRID_CELLS - 2);
 }
 
-TEST(StageText, AcceptsWindowsLineEnds)
-{
+TEST(StageText, AcceptsWindowsLineEnds) {
     const StageSource source = random_source(6);
     std::string text;
     for (const char c : stage_text_write(source)) {
@@ -64,8 +60,7 @@ TEST(StageText, AcceptsWindowsLineEnds)
     EXPECT_EQ(parsed.source.stages, source.stages);
 }
 
-TEST(StageText, NamesTheLineOfTheFirstFault)
-{
+TEST(StageText, NamesTheLineOfTheFirstFault) {
     const std::string good = stage_text_write(random_source(8));
     // Line n (1-based) of the text begins after n - 1 newlines.
     const auto line_start = [&](int line) {
@@ -104,8 +99,7 @@ TEST(StageText, NamesTheLineOfTheFirstFault)
     }
 }
 
-TEST(StageText, FindsBytesThatHaveNoCharacter)
-{
+TEST(StageText, FindsBytesThatHaveNoCharacter) {
     StageFile stages{};
     EXPECT_EQ(stage_text_unwritable_byte(stages), -1);
     stages[3][12] = 3;
@@ -113,8 +107,7 @@ TEST(StageText, FindsBytesThatHaveNoCharacter)
     EXPECT_EQ(stage_text_unwritable_byte(stages), 3 * GRID_CELLS + 12);
 }
 
-TEST(Description, ReadsColumnsThenRowsWithEmptyLinesEitherWay)
-{
+TEST(Description, ReadsColumnsThenRowsWithEmptyLinesEitherWay) {
     const DescriptionResult parsed =
         description_parse("11x11:1.2/0//11/1.1.1.1.1.1/3/3/3/3/3/3/2.2/1/1/1/1/1/1/1/1/1/1");
     ASSERT_TRUE(parsed.ok) << parsed.error;
@@ -128,8 +121,7 @@ TEST(Description, ReadsColumnsThenRowsWithEmptyLinesEitherWay)
     EXPECT_EQ(parsed.clues.rows[10].runs[0], 1);
 }
 
-TEST(Description, RefusesMalformedDescriptions)
-{
+TEST(Description, RefusesMalformedDescriptions) {
     const std::string ten_rows = "1/1/1/1/1/1/1/1/1/1";
     const std::pair<std::string, std::string> cases[] = {
         {"1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/1", "begins with \"11x11:\""},

@@ -14,8 +14,7 @@ namespace {
 
 using Runs = std::vector<int>;
 
-Runs row_runs(int row)
-{
+Runs row_runs(int row) {
     Runs runs;
     for (int slot = 0; slot < CLUE_SLOTS; ++slot) {
         if (game_row_clue(row, slot) != 0) {
@@ -25,8 +24,7 @@ Runs row_runs(int row)
     return runs;
 }
 
-Runs column_runs(int column)
-{
+Runs column_runs(int column) {
     Runs runs;
     for (int slot = 0; slot < CLUE_SLOTS; ++slot) {
         if (game_column_clue(column, slot) != 0) {
@@ -41,16 +39,14 @@ protected:
     void SetUp() override { game_stages_init(); }
 
     // Puts the picture into stage 3 and sets that stage up as play mode does.
-    static void set_up(const Stage& cells)
-    {
+    static void set_up(const Stage& cells) {
         game_set_stage(3, cells);
         current_stage = 3;
         game_derive_clues();
         game_reset_board();
     }
 
-    static void mark_board(const Stage& cells)
-    {
+    static void mark_board(const Stage& cells) {
         for (int column = 0; column < GRID_SIZE; ++column) {
             for (int row = 0; row < GRID_SIZE; ++row) {
                 game_set_board_cell(column, row, cells[cell_at(column, row)]);
@@ -73,8 +69,7 @@ const Stage FACE = picture({
     "...#####...",
 });
 
-TEST_F(Stages, InitLeavesEveryStageEntirelyFilled)
-{
+TEST_F(Stages, InitLeavesEveryStageEntirelyFilled) {
     game_derive_clues();
     EXPECT_EQ(solution_filled_count, GRID_CELLS);
     for (int line = 0; line < GRID_SIZE; ++line) {
@@ -88,8 +83,7 @@ TEST_F(Stages, InitLeavesEveryStageEntirelyFilled)
     EXPECT_TRUE(game_check_board());
 }
 
-TEST_F(Stages, EmptyStageHasZeroCluesAndAcceptsAnUntouchedBoard)
-{
+TEST_F(Stages, EmptyStageHasZeroCluesAndAcceptsAnUntouchedBoard) {
     Stage empty{};
     empty.fill(CELL_MARKED);
     set_up(empty);
@@ -105,8 +99,7 @@ TEST_F(Stages, EmptyStageHasZeroCluesAndAcceptsAnUntouchedBoard)
     EXPECT_FALSE(game_check_board());
 }
 
-TEST_F(Stages, DerivesRunsInOrderIncludingSixRunsAndRunsAtTheEdge)
-{
+TEST_F(Stages, DerivesRunsInOrderIncludingSixRunsAndRunsAtTheEdge) {
     set_up(picture({
         "#..........",
         "...........",
@@ -128,8 +121,7 @@ TEST_F(Stages, DerivesRunsInOrderIncludingSixRunsAndRunsAtTheEdge)
     EXPECT_EQ(solution_filled_count, 6 + 6 + 1 + 5 + 1);
 }
 
-TEST_F(Stages, BytesOtherThanCellValuesCountAsEmpty)
-{
+TEST_F(Stages, BytesOtherThanCellValuesCountAsEmpty) {
     Stage cells = FACE;
     cells[cell_at(0, 5)] = 7;
     cells[cell_at(1, 5)] = 255;
@@ -139,8 +131,7 @@ TEST_F(Stages, BytesOtherThanCellValuesCountAsEmpty)
     EXPECT_TRUE(game_check_board());
 }
 
-TEST_F(Stages, AcceptsTheSolutionWhateverMarksTheEmptyCellsCarry)
-{
+TEST_F(Stages, AcceptsTheSolutionWhateverMarksTheEmptyCellsCarry) {
     set_up(FACE);
     Stage board = FACE;
     for (std::size_t i = 0; i < board.size(); ++i) {
@@ -152,8 +143,7 @@ TEST_F(Stages, AcceptsTheSolutionWhateverMarksTheEmptyCellsCarry)
     EXPECT_TRUE(game_check_board());
 }
 
-TEST_F(Stages, RefusesEveryBoardWithOneCellMoreOrOneCellLess)
-{
+TEST_F(Stages, RefusesEveryBoardWithOneCellMoreOrOneCellLess) {
     set_up(FACE);
     for (std::size_t i = 0; i < FACE.size(); ++i) {
         Stage board = FACE;
@@ -163,8 +153,7 @@ TEST_F(Stages, RefusesEveryBoardWithOneCellMoreOrOneCellLess)
     }
 }
 
-TEST_F(Stages, RefusesRunsOfTheRightTotalInTheWrongPlaces)
-{
+TEST_F(Stages, RefusesRunsOfTheRightTotalInTheWrongPlaces) {
     set_up(FACE);
     // Row 3 "###..#..###" as "##..##..###": the same cells per row, the runs differ.
     Stage board = FACE;
@@ -181,8 +170,7 @@ TEST_F(Stages, RefusesRunsOfTheRightTotalInTheWrongPlaces)
     EXPECT_FALSE(game_check_board());
 }
 
-TEST_F(Stages, AcceptsAnotherPictureWithTheSameClues)
-{
+TEST_F(Stages, AcceptsAnotherPictureWithTheSameClues) {
     // The two diagonals of a 2 x 2 square show the same clues.
     Stage stage{};
     stage.fill(CELL_PLAIN);
@@ -194,8 +182,7 @@ TEST_F(Stages, AcceptsAnotherPictureWithTheSameClues)
     EXPECT_TRUE(game_check_board());
 }
 
-TEST_F(Stages, RandomPicturesAreAcceptedAndTheirShiftsRefused)
-{
+TEST_F(Stages, RandomPicturesAreAcceptedAndTheirShiftsRefused) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         Stage cells{};
@@ -225,8 +212,7 @@ TEST_F(Stages, RandomPicturesAreAcceptedAndTheirShiftsRefused)
     }
 }
 
-TEST_F(Stages, PlainAccessReachesTheCurrentStageColumnByColumn)
-{
+TEST_F(Stages, PlainAccessReachesTheCurrentStageColumnByColumn) {
     current_stage = 42;
     game_set_stage_cell(1, 1, CELL_MARKED);
     EXPECT_EQ(game_stage(42)[12], CELL_MARKED);
@@ -241,8 +227,7 @@ TEST_F(Stages, PlainAccessReachesTheCurrentStageColumnByColumn)
 
 class StageFileLoad : public Stages {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Stages::SetUp();
         directory_ = std::filesystem::path(::testing::TempDir()) /
                      ("load-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -250,21 +235,18 @@ protected:
         std::filesystem::create_directories(directory_);
         pc_files_set_data_dir(directory_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pc_files_set_data_dir(".");
         std::filesystem::remove_all(directory_);
     }
-    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-    {
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         std::ofstream(directory_ / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::filesystem::path directory_;
 };
 
-TEST_F(StageFileLoad, ReadsStageColumnRowAtTheirOffsets)
-{
+TEST_F(StageFileLoad, ReadsStageColumnRowAtTheirOffsets) {
     std::vector<std::uint8_t> bytes(STAGE_FILE_BYTES, CELL_PLAIN);
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         bytes[static_cast<std::size_t>(stage * GRID_CELLS + 12)] = CELL_FILLED;  // column 1, row 1
@@ -283,8 +265,7 @@ TEST_F(StageFileLoad, ReadsStageColumnRowAtTheirOffsets)
     EXPECT_EQ(game_stage_cell(10, 3), CELL_MARKED);
 }
 
-TEST_F(StageFileLoad, ShortOrMissingFileLeavesTheRestFilled)
-{
+TEST_F(StageFileLoad, ShortOrMissingFileLeavesTheRestFilled) {
     game_load_stages();
     EXPECT_EQ(game_stage(0), Stage{});
 

@@ -18,8 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Tool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         directory_ = std::filesystem::path(::testing::TempDir()) /
                      ("tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(directory_);
@@ -34,8 +33,7 @@ protected:
     };
 
     // Runs the tool with the arguments (single-quoted for the shell) and collects what it prints.
-    Run run(const std::vector<std::string>& args) const
-    {
+    Run run(const std::vector<std::string>& args) const {
         std::string command = ZEPLO_STAGES_TOOL;
         for (const std::string& arg : args) {
             command += " '" + arg + "'";
@@ -45,20 +43,17 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(directory_ / "out"), text(directory_ / "err")};
     }
 
-    static std::string text(const std::filesystem::path& path)
-    {
+    static std::string text(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static void write(const std::filesystem::path& path, const std::string& content)
-    {
+    static void write(const std::filesystem::path& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
     std::string path(const std::string& name) const { return (directory_ / name).string(); }
 
     // Dumps the stage file, builds the text again and compares the bytes.
-    void expect_round_trip(const std::string& stage_file) const
-    {
+    void expect_round_trip(const std::string& stage_file) const {
         const Run dumped = run({"dump", stage_file});
         ASSERT_EQ(dumped.status, 0) << dumped.err;
         write(path("dumped.txt"), dumped.out);
@@ -70,8 +65,7 @@ protected:
     std::filesystem::path directory_;
 };
 
-std::string source_with(const std::vector<std::pair<int, Stage>>& stages)
-{
+std::string source_with(const std::vector<std::pair<int, Stage>>& stages) {
     StageSource source;  // every other stage entirely filled
     for (const auto& [number, cells] : stages) {
         source.stages[static_cast<std::size_t>(number)] = cells;
@@ -80,8 +74,7 @@ std::string source_with(const std::vector<std::pair<int, Stage>>& stages)
     return stage_text_write(source);
 }
 
-TEST_F(Tool, DumpThenBuildGivesTheSameBytes)
-{
+TEST_F(Tool, DumpThenBuildGivesTheSameBytes) {
     expect_round_trip(ZEPLO_TEST_DATA_DIR "/zeplo.stg");
     std::mt19937 random(3);
     std::string bytes(STAGE_FILE_BYTES, '\0');
@@ -92,16 +85,14 @@ TEST_F(Tool, DumpThenBuildGivesTheSameBytes)
     expect_round_trip(path("random.stg"));
 }
 
-TEST_F(Tool, BuildWritesExactlyTheStagesOverALongerFile)
-{
+TEST_F(Tool, BuildWritesExactlyTheStagesOverALongerFile) {
     write(path("long.stg"), std::string(STAGE_FILE_BYTES + 50, '\1'));
     write(path("source.txt"), source_with({}));
     ASSERT_EQ(run({"build", path("source.txt"), path("long.stg")}).status, 0);
     EXPECT_EQ(text(path("long.stg")), std::string(STAGE_FILE_BYTES, '\0'));
 }
 
-TEST_F(Tool, DumpReportsWhatTheTextCannotHold)
-{
+TEST_F(Tool, DumpReportsWhatTheTextCannotHold) {
     std::string bytes(STAGE_FILE_BYTES, '\2');
     bytes[1234] = '\7';
     write(path("odd.stg"), bytes);
@@ -116,8 +107,7 @@ TEST_F(Tool, DumpReportsWhatTheTextCannotHold)
     EXPECT_NE(short_file.err.find("500 bytes; a stage file holds 12100"), std::string::npos) << short_file.err;
 }
 
-TEST_F(Tool, BuildNamesTheFileAndLineOfAFault)
-{
+TEST_F(Tool, BuildNamesTheFileAndLineOfAFault) {
     std::string source = source_with({});
     source.replace(source.find("###########"), 11, "####-######");
     write(path("bad.txt"), source);
@@ -127,8 +117,7 @@ TEST_F(Tool, BuildNamesTheFileAndLineOfAFault)
     EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
 }
 
-TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique)
-{
+TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique) {
     Stage empty{};
     empty.fill(CELL_PLAIN);
     Stage diagonal = empty;  // its clues fit the other diagonal too
@@ -147,38 +136,35 @@ TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique)
     EXPECT_NE(shipped.out.find("100 of 100 stages unique and line-solvable"), std::string::npos);
 }
 
-TEST_F(Tool, ShowDrawsThePictureWithItsClues)
-{
+TEST_F(Tool, ShowDrawsThePictureWithItsClues) {
     Stage corner{};
     corner.fill(CELL_MARKED);
     for (int i = 0; i < GRID_SIZE; ++i) {
-        corner[static_cast<std::size_t>(i)] = CELL_FILLED;                  // column 0
+        corner[static_cast<std::size_t>(i)] = CELL_FILLED;                   // column 0
         corner[static_cast<std::size_t>(i * GRID_SIZE + 10)] = CELL_FILLED;  // row 10
     }
     corner[static_cast<std::size_t>(5 * GRID_SIZE + 4)] = CELL_FILLED;
     write(path("source.txt"), source_with({{9, corner}}));
     const Run shown = run({"show", path("source.txt"), "9"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out,
-"stage 9: picture 9\n"
-              "                    1                \n"
-              "    11  1  1  1  1  1  1  1  1  1  1 \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "1 1  #  x  x  x  x  #  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              "  1  #  x  x  x  x  x  x  x  x  x  x \n"
-              " 11  #  #  #  #  #  #  #  #  #  #  # \n");
+    EXPECT_EQ(shown.out, "stage 9: picture 9\n"
+                         "                    1                \n"
+                         "    11  1  1  1  1  1  1  1  1  1  1 \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "1 1  #  x  x  x  x  #  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         "  1  #  x  x  x  x  x  x  x  x  x  x \n"
+                         " 11  #  #  #  #  #  #  #  #  #  #  # \n");
     EXPECT_EQ(run({"show", path("source.txt"), "100"}).status, 2);
 }
 
-TEST_F(Tool, SolvePrintsTheClassAndTheSolutions)
-{
+TEST_F(Tool, SolvePrintsTheClassAndTheSolutions) {
     const Run full = run({"solve", "11x11:11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11"});
     EXPECT_EQ(full.status, 0);
     std::string expected = "one solution, line logic alone finds it (passes 1, difficulty 0)\n";

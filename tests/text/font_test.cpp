@@ -15,7 +15,9 @@ struct Box {
     int top, bottom, left, right;  // inclusive rows and columns of the cell
 };
 
-bool pixel(const Glyph16& g, int row, int col) { return g[static_cast<std::size_t>(row * 2 + col / 8)] & (0x80 >> (col % 8)); }
+bool pixel(const Glyph16& g, int row, int col) {
+    return g[static_cast<std::size_t>(row * 2 + col / 8)] & (0x80 >> (col % 8));
+}
 bool pixel(const Glyph8& g, int row, int col) { return g[static_cast<std::size_t>(row)] & (0x80 >> col); }
 
 // Names the first set pixel outside the box, or "" when there is none; "empty" when the glyph has no pixel.
@@ -36,14 +38,15 @@ std::string outside(const G& glyph, Box box, int width) {
     return count == 0 ? "empty" : "";
 }
 
-constexpr std::array<Box, 6> INITIAL_BOX = {{{1, 12, 0, 8}, {2, 8, 2, 13}, {1, 8, 0, 9}, {1, 7, 0, 9}, {1, 6, 2, 13}, {1, 5, 0, 8}}};
+constexpr std::array<Box, 6> INITIAL_BOX = {
+    {{1, 12, 0, 8}, {2, 8, 2, 13}, {1, 8, 0, 9}, {1, 7, 0, 9}, {1, 6, 2, 13}, {1, 5, 0, 8}}};
 // Vowel index in Johab order: 0..7 and 20 vertical, 8, 12, 13, 17, 18 horizontal, the rest compound.
 enum class Shape { vertical, horizontal, compound };
 constexpr std::array<Shape, 21> VOWEL_SHAPE = {
-    Shape::vertical, Shape::vertical, Shape::vertical, Shape::vertical, Shape::vertical, Shape::vertical,
-    Shape::vertical, Shape::vertical, Shape::horizontal, Shape::compound, Shape::compound, Shape::compound,
-    Shape::horizontal, Shape::horizontal, Shape::compound, Shape::compound, Shape::compound, Shape::horizontal,
-    Shape::horizontal, Shape::compound, Shape::vertical};
+    Shape::vertical,   Shape::vertical,   Shape::vertical,   Shape::vertical, Shape::vertical, Shape::vertical,
+    Shape::vertical,   Shape::vertical,   Shape::horizontal, Shape::compound, Shape::compound, Shape::compound,
+    Shape::horizontal, Shape::horizontal, Shape::compound,   Shape::compound, Shape::compound, Shape::horizontal,
+    Shape::horizontal, Shape::compound,   Shape::vertical};
 constexpr std::array<Box, 2> VERTICAL_BOX = {{{1, 13, 8, 15}, {1, 7, 8, 15}}};
 constexpr std::array<Box, 2> HORIZONTAL_BOX = {{{9, 13, 1, 14}, {5, 9, 1, 14}}};
 
@@ -51,12 +54,9 @@ Box vowel_box(int set, Shape shape) {
     const Box v = VERTICAL_BOX[static_cast<std::size_t>(set)];
     const Box h = HORIZONTAL_BOX[static_cast<std::size_t>(set)];
     switch (shape) {
-    case Shape::vertical:
-        return v;
-    case Shape::horizontal:
-        return h;
-    case Shape::compound:
-        break;
+    case Shape::vertical: return v;
+    case Shape::horizontal: return h;
+    case Shape::compound: break;
     }
     return {std::min(v.top, h.top), std::max(v.bottom, h.bottom), std::min(v.left, h.left), std::max(v.right, h.right)};
 }
@@ -69,7 +69,8 @@ TEST(Font, InitialsStayInTheirPlace) {
     for (std::size_t set = 0; set < FONT_INITIAL.size(); ++set) {
         for (std::size_t i = 0; i < FONT_INITIAL[set].size(); ++i) {
             Box box = INITIAL_BOX[set];
-            if (set >= 4 && std::find(FIVE_ROW_INITIALS.begin(), FIVE_ROW_INITIALS.end(), i) != FIVE_ROW_INITIALS.end()) {
+            if (set >= 4 &&
+                std::find(FIVE_ROW_INITIALS.begin(), FIVE_ROW_INITIALS.end(), i) != FIVE_ROW_INITIALS.end()) {
                 box = {0, 4, box.left, box.right};
             }
             EXPECT_EQ(outside(FONT_INITIAL[set][i], box, 16), "") << "set " << set << " glyph " << i;

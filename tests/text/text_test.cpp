@@ -71,8 +71,8 @@ protected:
         const auto diff = std::mismatch(page.begin(), page.end(), expected.pixels().begin());
         if (diff.first != page.end()) {
             const auto at = diff.first - page.begin();
-            ADD_FAILURE() << "pixel (" << at % SCREEN_WIDTH << ", " << at / SCREEN_WIDTH << ") is "
-                          << int{*diff.first} << ", expected " << int{*diff.second};
+            ADD_FAILURE() << "pixel (" << at % SCREEN_WIDTH << ", " << at / SCREEN_WIDTH << ") is " << int{*diff.first}
+                          << ", expected " << int{*diff.second};
         }
     }
 };
@@ -145,11 +145,11 @@ TEST_F(TextTest, GlyphsAreTransparent) {
 // Which glyphs make up a syllable, by the shape of its vowel and whether it has a final.
 struct ChoiceCase {
     const char* syllable;
-    int initial_set;   // -1: no initial glyph
+    int initial_set;  // -1: no initial glyph
     int initial_glyph;
-    int vowel_set;     // -1: no vowel glyph
+    int vowel_set;  // -1: no vowel glyph
     int vowel_glyph;
-    int final_slot;    // -1: no final glyph
+    int final_slot;  // -1: no final glyph
 };
 
 const Glyph16* initial_of(int set, int glyph) { return set < 0 ? nullptr : &FONT_INITIAL[set][glyph]; }
@@ -158,19 +158,16 @@ const Glyph16* final_of(int slot) { return slot < 0 ? nullptr : &FONT_FINAL[slot
 
 TEST(Composition, JamoComeFromTheSetsTheirNeighboursCallFor) {
     const std::vector<ChoiceCase> cases = {
-        {"가", 0, 0, 0, 0, -1},    // vertical vowel, no final
-        {"각", 3, 0, 1, 0, 0},     // vertical vowel and final: the squeezed sets
-        {"고", 1, 0, 0, 8, -1},    // horizontal vowel
-        {"곡", 4, 0, 1, 8, 0},
-        {"과", 2, 0, 0, 9, -1},    // compound vowel
-        {"곽", 5, 0, 1, 9, 0},
-        {"흙", 4, 18, 1, 18, 8},   // ㅡ with the cluster ㄺ
-        {"의", 2, 11, 0, 19, -1},  // ㅢ is compound
-        {"잉", 3, 11, 1, 20, 21},  // ㅣ is vertical; final ㅇ sits past the blank slot 16
-        {"밟", 3, 7, 1, 0, 10},
-        {"ㄱ", 0, 0, -1, 0, -1},   // a lone consonant: initial only, class 0
-        {"ㅘ", -1, 0, 0, 9, -1},   // a lone vowel
-        {"ㄳ", -1, 0, -1, 0, 2},   // a lone cluster: final only
+        {"가", 0, 0, 0, 0, -1},                             // vertical vowel, no final
+        {"각", 3, 0, 1, 0, 0},                              // vertical vowel and final: the squeezed sets
+        {"고", 1, 0, 0, 8, -1},                             // horizontal vowel
+        {"곡", 4, 0, 1, 8, 0},    {"과", 2, 0, 0, 9, -1},   // compound vowel
+        {"곽", 5, 0, 1, 9, 0},    {"흙", 4, 18, 1, 18, 8},  // ㅡ with the cluster ㄺ
+        {"의", 2, 11, 0, 19, -1},                           // ㅢ is compound
+        {"잉", 3, 11, 1, 20, 21},                           // ㅣ is vertical; final ㅇ sits past the blank slot 16
+        {"밟", 3, 7, 1, 0, 10},   {"ㄱ", 0, 0, -1, 0, -1},  // a lone consonant: initial only, class 0
+        {"ㅘ", -1, 0, 0, 9, -1},                            // a lone vowel
+        {"ㄳ", -1, 0, -1, 0, 2},                            // a lone cluster: final only
     };
     for (const ChoiceCase& c : cases) {
         const JamoChoice choice = text_locate_jamo(code_of(c.syllable));
@@ -201,13 +198,10 @@ TEST(Composition, CodesOutsideTheTablesChooseNothing) {
         0x8000 | 0 << 10 | 3 << 5 | 1,   // initial 0
         0x8000 | 21 << 10 | 3 << 5 | 1,  // initial 21..31: the symbol and Hanja rows
         0x8000 | 31 << 10 | 3 << 5 | 1,
-        0x8000 | 2 << 10 | 0 << 5 | 1,   // medial 0, 1, 30, 31
-        0x8000 | 2 << 10 | 1 << 5 | 1,
-        0x8000 | 2 << 10 | 30 << 5 | 1,
-        0x8000 | 2 << 10 | 31 << 5 | 1,
-        0x8000 | 2 << 10 | 3 << 5 | 0,   // final 0, 30, 31
-        0x8000 | 2 << 10 | 3 << 5 | 30,
-        0x8000 | 2 << 10 | 3 << 5 | 31,
+        0x8000 | 2 << 10 | 0 << 5 | 1,  // medial 0, 1, 30, 31
+        0x8000 | 2 << 10 | 1 << 5 | 1,  0x8000 | 2 << 10 | 30 << 5 | 1, 0x8000 | 2 << 10 | 31 << 5 | 1,
+        0x8000 | 2 << 10 | 3 << 5 | 0,  // final 0, 30, 31
+        0x8000 | 2 << 10 | 3 << 5 | 30, 0x8000 | 2 << 10 | 3 << 5 | 31,
     };
     for (const JohabCode code : uncovered) {
         const JamoChoice choice = text_locate_jamo(code);
@@ -305,7 +299,7 @@ TEST_F(TextTest, DelayWaitsOnceAfterEveryCharacter) {
     const std::uint64_t start = pc_clock_now_us();
     text_draw_gradient(20, 10, u8".도.움.말."_johab, 84);  // seven characters
     const std::uint64_t heading = pc_clock_now_us() - start;
-    text_draw_shadowed(0, 100, u8"a \n가"_johab, 15, 1);   // four: a space and a line feed count
+    text_draw_shadowed(0, 100, u8"a \n가"_johab, 15, 1);  // four: a space and a line feed count
     const std::uint64_t both = pc_clock_now_us() - start;
     EXPECT_EQ(heading, 7 * 50'000u);
     EXPECT_EQ(both, 11 * 50'000u);

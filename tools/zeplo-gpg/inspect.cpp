@@ -14,8 +14,7 @@
 namespace {
 
 // The directory of the file, or a FileError for a file that the loader would refuse or that is cut short.
-PictureFileInfo read_info(std::string_view file, bool complete_or_fail)
-{
+PictureFileInfo read_info(std::string_view file, bool complete_or_fail) {
     PictureFileInfo info;
     const std::uint16_t result = gfx_read_picture_info(file, info);
     if (result == PIC_CANNOT_OPEN) {
@@ -34,8 +33,7 @@ PictureFileInfo read_info(std::string_view file, bool complete_or_fail)
     return info;
 }
 
-std::vector<std::uint8_t> palette_to_rgb(const Palette& palette)
-{
+std::vector<std::uint8_t> palette_to_rgb(const Palette& palette) {
     std::vector<std::uint8_t> rgb(palette.size());
     std::ranges::transform(palette, rgb.begin(), pc_dac_to_8bit);
     return rgb;
@@ -43,8 +41,7 @@ std::vector<std::uint8_t> palette_to_rgb(const Palette& palette)
 
 }  // namespace
 
-int gpg_info(Args args)
-{
+int gpg_info(Args args) {
     gpg_refuse_options(args);
     if (args.size() != 1) {
         throw UsageError{"info takes one FILE"};
@@ -71,8 +68,7 @@ int gpg_info(Args args)
     return 0;
 }
 
-int gpg_unpack(Args args)
-{
+int gpg_unpack(Args args) {
     gpg_refuse_options(args);
     if (args.size() != 2) {
         throw UsageError{"unpack takes FILE and DIR"};

@@ -37,8 +37,7 @@ constexpr std::array<Command, 4> COMMANDS{{
 
 }  // namespace
 
-void gpg_refuse_options(Args args)
-{
+void gpg_refuse_options(Args args) {
     for (const std::string_view arg : args) {
         if (arg.size() > 1 && arg.front() == '-') {
             throw UsageError{"unknown option " + std::string(arg)};
@@ -46,8 +45,7 @@ void gpg_refuse_options(Args args)
     }
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << USAGE << pc_host_options_help();

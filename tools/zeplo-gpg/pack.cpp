@@ -22,16 +22,14 @@ struct Picture {
     Palette palette{};
 };
 
-Palette palette_from_rgb(std::span<const std::uint8_t> rgb)
-{
+Palette palette_from_rgb(std::span<const std::uint8_t> rgb) {
     Palette palette{};
     std::ranges::transform(rgb.first(std::min(rgb.size(), palette.size())), palette.begin(), pc_dac_from_8bit);
     return palette;
 }
 
 // An RGB image of at most 256 colours becomes indexed, the colours numbered in the order they first appear.
-bool index_colours(const PngImage& image, Picture& picture)
-{
+bool index_colours(const PngImage& image, Picture& picture) {
     std::map<std::uint32_t, std::uint8_t> numbers;
     std::vector<std::uint8_t> rgb;
     picture.pixels.resize(image.pixels.size() / 3);
@@ -52,8 +50,7 @@ bool index_colours(const PngImage& image, Picture& picture)
     return true;
 }
 
-Picture read_picture(const std::string& file)
-{
+Picture read_picture(const std::string& file) {
     PngImage image;
     try {
         image = pc_png_read(file);
@@ -76,8 +73,7 @@ Picture read_picture(const std::string& file)
 
 }  // namespace
 
-int gpg_pack(Args args)
-{
+int gpg_pack(Args args) {
     PackOptions options;
     std::vector<std::string> files;
     for (const std::string_view arg : args) {

@@ -14,8 +14,7 @@
 
 namespace {
 
-std::uint16_t picture_number(std::string_view text)
-{
+std::uint16_t picture_number(std::string_view text) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || value > 65535) {
@@ -25,12 +24,10 @@ std::uint16_t picture_number(std::string_view text)
 }
 
 // The loader's own checks, before the screen opens, so that a mistake is told on the terminal.
-void check_picture(std::string_view file, std::uint16_t n)
-{
+void check_picture(std::string_view file, std::uint16_t n) {
     PictureFileInfo info;
     switch (gfx_read_picture_info(file, info)) {
-    case PIC_CANNOT_OPEN:
-        throw FileError{std::string(file) + ": cannot open"};
+    case PIC_CANNOT_OPEN: throw FileError{std::string(file) + ": cannot open"};
     case PIC_BAD_SIGNATURE:
         throw FileError{std::string(file) + ": not a picture file (no \"Game13h Picture\" signature)"};
     default:
@@ -42,8 +39,7 @@ void check_picture(std::string_view file, std::uint16_t n)
 
 }  // namespace
 
-int gpg_view(Args args)
-{
+int gpg_view(Args args) {
     HostOptions options;
     std::vector<std::string_view> positional;
     try {
@@ -79,10 +75,8 @@ int gpg_view(Args args)
         gfx_init();
         gfx_mode13_on();
         gfx_load_picture(file, n);
-        while (kbd_get_key() != KEY_ESC) {
-        }
-    } catch (const HostQuit&) {
-    }
+        while (kbd_get_key() != KEY_ESC) {}
+    } catch (const HostQuit&) {}
     gfx_return_to_text();
     pc_host_stop();
     return 0;

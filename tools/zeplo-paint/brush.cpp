@@ -68,8 +68,8 @@ void paint_plate(ScreenRect rect, PlateColours colours) {
               static_cast<std::uint16_t>(rect.y2 - rect.y1 - 2), colours.shade);
     gfx_box_outline(rect.x1, rect.y1, rect.x2, rect.y2, colours.outline);
     // Rounded corners: the outline's corner pixels give way to the page behind.
-    for (const auto& [x, y] : {std::array{rect.x1, rect.y1}, std::array{rect.x2, rect.y1},
-                               std::array{rect.x1, rect.y2}, std::array{rect.x2, rect.y2}}) {
+    for (const auto& [x, y] : {std::array{rect.x1, rect.y1}, std::array{rect.x2, rect.y1}, std::array{rect.x1, rect.y2},
+                               std::array{rect.x2, rect.y2}}) {
         const int inward_x = x == rect.x1 ? 1 : -1;
         paint_pixel(x, y, paint_get(x - inward_x, y));
     }

@@ -72,8 +72,8 @@ void paint_ending_picture() {
     constexpr int PRAISE_Y = 62;
     letter_enlarged(praise_x, PRAISE_Y, PRAISE, TILE, paint_tile_shadow);
     letter_enlarged(praise_x, PRAISE_Y, PRAISE, TILE, paint_gold_block);
-    paint_bevel_shapes({static_cast<std::int16_t>(praise_x), PRAISE_Y, static_cast<std::int16_t>(praise_x + praise_width),
-                        PRAISE_Y + 16 * TILE},
+    paint_bevel_shapes({static_cast<std::int16_t>(praise_x), PRAISE_Y,
+                        static_cast<std::int16_t>(praise_x + praise_width), PRAISE_Y + 16 * TILE},
                        ink::GOLD[1], ink::GOLD[0], ink::GOLD[3]);
 
     constexpr auto WELL_DONE = u8"참 잘했어요! 다음 판도 힘내세요"_johab;

@@ -5,7 +5,7 @@
 
 namespace ink {
 
-inline constexpr std::uint8_t BLACK = 0;         // the clue areas (the game clears them to 0)
+inline constexpr std::uint8_t BLACK = 0;           // the clue areas (the game clears them to 0)
 inline constexpr std::uint8_t OPAQUE_BLACK = 224;  // black that masked puts do not leave out
 inline constexpr std::uint8_t WHITE = 15;
 

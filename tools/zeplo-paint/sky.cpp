@@ -37,8 +37,10 @@ void paint_gold_tile(int x, int y, int size, unsigned char) {
     const int last = size - 2;  // the tile is size - 1 pixels; one pixel of gap stays
     gfx_fill_box(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + last),
                  static_cast<std::int16_t>(y + last), ink::GOLD[1]);
-    gfx_hline(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(last), ink::GOLD[0]);
-    gfx_vline(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(last), ink::GOLD[0]);
+    gfx_hline(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(last),
+              ink::GOLD[0]);
+    gfx_vline(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(last),
+              ink::GOLD[0]);
     gfx_hline(static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + last), static_cast<std::uint16_t>(last),
               ink::GOLD[3]);
     gfx_vline(static_cast<std::int16_t>(x + last), static_cast<std::int16_t>(y + 1), static_cast<std::uint16_t>(last),

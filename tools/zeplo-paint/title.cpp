@@ -21,10 +21,12 @@ void paint_title_picture() {
                            static_cast<std::int16_t>(name_x + name_width + TILE - 1), NAME_Y + 16 * TILE - 1};
     gfx_fill_box(board.x1, board.y1, board.x2, board.y2, ink::NIGHT[0]);
     for (int gx = board.x1; gx <= board.x2 + 1; gx += TILE) {
-        gfx_vline(static_cast<std::int16_t>(gx - 1), board.y1, static_cast<std::uint16_t>(board.y2 - board.y1 + 1), 152);
+        gfx_vline(static_cast<std::int16_t>(gx - 1), board.y1, static_cast<std::uint16_t>(board.y2 - board.y1 + 1),
+                  152);
     }
     for (int gy = board.y1; gy <= board.y2 + 1; gy += TILE) {
-        gfx_hline(board.x1, static_cast<std::int16_t>(gy - 1), static_cast<std::uint16_t>(board.x2 - board.x1 + 1), 152);
+        gfx_hline(board.x1, static_cast<std::int16_t>(gy - 1), static_cast<std::uint16_t>(board.x2 - board.x1 + 1),
+                  152);
     }
     gfx_box_outline(static_cast<std::int16_t>(board.x1 - 2), static_cast<std::int16_t>(board.y1 - 2), board.x2,
                     board.y2, ink::PLATE_SHADE);

@@ -45,7 +45,7 @@ constexpr std::array<std::uint8_t, BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_KEY + 1>
 
 struct Channel {
     std::uint8_t program = 0;
-    std::uint8_t volume = 100;  // controller 7
+    std::uint8_t volume = 100;      // controller 7
     std::uint8_t expression = 127;  // controller 11
     std::uint16_t bend = 8192;
     std::uint8_t rpn_msb = 127, rpn_lsb = 127;  // the registered parameter that data entry changes
@@ -63,13 +63,11 @@ struct Voice {
     std::uint32_t since = 0;    // order of its last note on or off: the least recent free voice is taken first
     bool timbre_known = false;  // a pass of the song starts with every timbre unknown
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
-    int bend = -1;              // bend last sent; -1 unknown
-    int volume = -1;            // volume last sent (velocity or pressure); -1 unknown
+    int bend = -1;                                        // bend last sent; -1 unknown
+    int volume = -1;                                      // volume last sent (velocity or pressure); -1 unknown
 };
 
-bool is_note_off(const SmfEvent& e) {
-    return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
-}
+bool is_note_off(const SmfEvent& e) { return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0); }
 
 // The note's loudness: velocity, channel volume and expression are each a gain of (x / 127) squared, as General
 // MIDI has it, so 40 log10 of their product is the attenuation in decibels. The driver scales an operator's
@@ -259,8 +257,14 @@ private:
                 send_bends(tick, c);
             }
             break;
-        case 7: ch.volume = value; send_volumes(tick, c); break;
-        case 11: ch.expression = value; send_volumes(tick, c); break;
+        case 7:
+            ch.volume = value;
+            send_volumes(tick, c);
+            break;
+        case 11:
+            ch.expression = value;
+            send_volumes(tick, c);
+            break;
         case 64:
             ch.pedal = value >= 64;
             if (!ch.pedal) release_held(tick, c);

@@ -13,7 +13,7 @@ struct BankInstrument {
     std::int8_t fixed_note;   // -1: the instrument plays the key it gets; else this key whatever is played
     std::int8_t note_offset;  // semitones added to the played key
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre;  // the timbre event's values: modulator 0..12,
-                                                         // carrier 13..25, wave selects 26 and 27
+                                                        // carrier 13..25, wave selects 26 and 27
 };
 
 // The instrument of General MIDI program 0..127.

@@ -31,8 +31,8 @@ SongMessage meta(std::uint32_t tick, std::uint8_t type, std::span<const std::uin
 
 }  // namespace
 
-SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice,
-                                   std::uint8_t data1, std::uint8_t data2) {
+SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice, std::uint8_t data1,
+                                    std::uint8_t data2) {
     assert(status >= 0x80 && status < 0xF0 && voice < 16);
     SongMessage m{tick,
                   {static_cast<std::uint8_t>((status & 0xF0u) | voice), static_cast<std::uint8_t>(data1 & 0x7Fu)}};
@@ -57,7 +57,7 @@ SongMessage convert_adlib_message(std::uint32_t tick, std::uint16_t code, std::s
 SongMessage convert_empty_message(std::uint32_t tick) { return meta(tick, 0x01, {}); }
 
 SongMessage convert_timbre_message(std::uint32_t tick, std::uint8_t voice,
-                                  const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
+                                   const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
     std::array<std::uint8_t, 1 + MDI_TIMBRE_BYTES> data{voice};
     std::copy(timbre.begin(), timbre.end(), data.begin() + 1);
     return convert_adlib_message(tick, MDI_ADLIB_TIMBRE, data);

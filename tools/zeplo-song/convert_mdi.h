@@ -15,8 +15,8 @@ struct SongMessage {
 };
 
 // A channel message: status (8nh..Enh with the voice in n), then its data bytes.
-SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice,
-                                   std::uint8_t data1, std::uint8_t data2);
+SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice, std::uint8_t data1,
+                                    std::uint8_t data2);
 // Set tempo, microseconds per quarter note (24 bits).
 SongMessage convert_tempo_message(std::uint32_t tick, std::uint32_t us_per_quarter);
 // An AdLib event with its code and data.
@@ -25,7 +25,7 @@ SongMessage convert_adlib_message(std::uint32_t tick, std::uint16_t code, std::s
 SongMessage convert_empty_message(std::uint32_t tick);
 // The timbre event of a voice.
 SongMessage convert_timbre_message(std::uint32_t tick, std::uint8_t voice,
-                                  const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre);
+                                   const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre);
 
 // The whole file: header (format 0, one track, the division), the messages in time order (running status where
 // it saves bytes; gaps over 65,535 ticks are split by empty text events, which the player's 16-bit counts need),

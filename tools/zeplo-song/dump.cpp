@@ -11,14 +11,12 @@
 
 namespace {
 
-void report_fault(std::string_view file, const MdiFault& fault)
-{
+void report_fault(std::string_view file, const MdiFault& fault) {
     std::fprintf(stderr, "%.*s: offset %" PRIu32 ": %.*s\n", static_cast<int>(file.size()), file.data(), fault.offset,
                  static_cast<int>(fault.what.size()), fault.what.data());
 }
 
-std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file)
-{
+std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file) {
     std::ifstream in{std::string(file), std::ios::binary};
     if (!in) {
         std::fprintf(stderr, "%.*s: cannot read the file\n", static_cast<int>(file.size()), file.data());
@@ -32,10 +30,9 @@ std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file)
     return bytes;
 }
 
-void print_channel(MdiBytes song, const MdiMessage& m)
-{
-    static constexpr std::array<const char*, 7> NAMES{"note-off", "note-on", "key-pressure", "control",
-                                                      "program", "channel-pressure", "pitch-bend"};
+void print_channel(MdiBytes song, const MdiMessage& m) {
+    static constexpr std::array<const char*, 7> NAMES{"note-off", "note-on",          "key-pressure", "control",
+                                                      "program",  "channel-pressure", "pitch-bend"};
     const int type = (m.status >> 4) & 7;
     const int channel = m.status & 0x0F;
     std::printf("%s ch %d", NAMES[type], channel);
@@ -49,8 +46,7 @@ void print_channel(MdiBytes song, const MdiMessage& m)
     std::printf("%s\n", channel > 10 ? " (ignored: channels 11..15)" : "");
 }
 
-void print_meta(MdiBytes song, const MdiMessage& m, std::uint16_t division)
-{
+void print_meta(MdiBytes song, const MdiMessage& m, std::uint16_t division) {
     switch (m.meta_type) {
     case MDI_META_END_OF_TRACK: std::printf("end of track\n"); return;
     case MDI_META_TEMPO: {
@@ -82,8 +78,7 @@ void print_meta(MdiBytes song, const MdiMessage& m, std::uint16_t division)
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file)
-{
+std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file) {
     auto bytes = read_song_bytes(file);
     if (!bytes) {
         return std::nullopt;
@@ -95,8 +90,7 @@ std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file
     return bytes;
 }
 
-int song_command_dump(std::span<const std::string_view> args)
-{
+int song_command_dump(std::span<const std::string_view> args) {
     if (args.size() != 1) {
         std::fputs("usage: zeplo-song dump IN.mdi\n", stderr);
         return 2;
@@ -117,7 +111,8 @@ int song_command_dump(std::span<const std::string_view> args)
                 file.data(), song.size(), layout->track_count, layout->division);
     for (std::uint16_t t = 0; t < layout->track_count; ++t) {
         const MdiTrackChunk track = layout->tracks[t];
-        std::printf("track %d: events at offset %" PRIu32 ", %" PRIu32 " bytes\n", t, track.begin, track.end - track.begin);
+        std::printf("track %d: events at offset %" PRIu32 ", %" PRIu32 " bytes\n", t, track.begin,
+                    track.end - track.begin);
         MdiTrackCursor cursor{track.begin, 0, 0};
         for (;;) {
             const auto m = mdi_read_track_event(song, track, cursor, fault);

@@ -21,8 +21,7 @@ constexpr std::array SONG_COMMANDS{
 };
 
 // The usage on `out`: stdout when asked for with --help (exit status 0), else stderr (2).
-int usage(std::FILE* out)
-{
+int usage(std::FILE* out) {
     std::fputs("usage: zeplo-song COMMAND ...\n", out);
     for (const SongCommand& command : SONG_COMMANDS) {
         std::fprintf(out, "  zeplo-song %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
@@ -32,8 +31,7 @@ int usage(std::FILE* out)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
         return usage(stderr);

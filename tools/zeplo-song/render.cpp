@@ -15,20 +15,17 @@ namespace {
 constexpr double DEFAULT_SECONDS = 60.0;
 constexpr double MAX_SECONDS = 24.0 * 3600.0;
 
-int render_usage()
-{
+int render_usage() {
     std::fputs("usage: zeplo-song render IN.mdi OUT.wav [--seconds N] [--opl nuked|mame]\n", stderr);
     return 2;
 }
 
-int fail(const std::string& message)
-{
+int fail(const std::string& message) {
     std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
     return 1;
 }
 
-std::optional<double> parse_seconds(std::string_view text)
-{
+std::optional<double> parse_seconds(std::string_view text) {
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc{} || end != text.data() + text.size() || !(seconds > 0) || seconds > MAX_SECONDS) {
@@ -39,8 +36,7 @@ std::optional<double> parse_seconds(std::string_view text)
 
 }  // namespace
 
-int song_command_render(std::span<const std::string_view> args)
-{
+int song_command_render(std::span<const std::string_view> args) {
     std::vector<std::string_view> files;
     double seconds = DEFAULT_SECONDS;
     HostOptions options;
@@ -83,8 +79,8 @@ int song_command_render(std::span<const std::string_view> args)
     }
     mdi_init();
     // The file named on the command line, not one of the game's data directory: a bare name gets its "./".
-    const std::string path = std::string(files[0]).find('/') == std::string::npos ? "./" + std::string(files[0])
-                                                                                   : std::string(files[0]);
+    const std::string path =
+        std::string(files[0]).find('/') == std::string::npos ? "./" + std::string(files[0]) : std::string(files[0]);
     const std::uint16_t result = mdi_play(path);
     if (result == MDI_OK) {
         pc_sound_advance_to(static_cast<std::uint64_t>(seconds * 1e6));

@@ -12,10 +12,10 @@
 // One event of a track. Channel messages keep their status and one or two data bytes; meta events keep their
 // type and data; system-exclusive events keep only their status (F0h or F7h).
 struct SmfEvent {
-    std::uint32_t tick = 0;       // absolute time in ticks from the start of the track
-    std::uint8_t status = 0;      // 80h..EFh channel message, F0h/F7h system exclusive, FFh meta event
-    std::uint8_t data1 = 0;       // first data byte of a channel message, or the meta event's type
-    std::uint8_t data2 = 0;       // second data byte of a channel message (0 where the message has one)
+    std::uint32_t tick = 0;          // absolute time in ticks from the start of the track
+    std::uint8_t status = 0;         // 80h..EFh channel message, F0h/F7h system exclusive, FFh meta event
+    std::uint8_t data1 = 0;          // first data byte of a channel message, or the meta event's type
+    std::uint8_t data2 = 0;          // second data byte of a channel message (0 where the message has one)
     std::vector<std::uint8_t> meta;  // the data of a meta event
 };
 
@@ -25,8 +25,8 @@ struct SmfTrack {
 };
 
 struct SmfSong {
-    std::uint16_t format = 0;             // 0 or 1
-    std::uint16_t division = 0;           // ticks per quarter note, 1..32767
+    std::uint16_t format = 0;    // 0 or 1
+    std::uint16_t division = 0;  // ticks per quarter note, 1..32767
     std::vector<SmfTrack> tracks;
 };
 

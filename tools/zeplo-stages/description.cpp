@@ -5,8 +5,7 @@
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
+std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
         const std::size_t end = text.find(separator);
@@ -18,15 +17,13 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-std::string line_name(std::size_t field)
-{
+std::string line_name(std::size_t field) {
     return field < GRID_SIZE ? "column " + std::to_string(field + 1) : "row " + std::to_string(field - GRID_SIZE + 1);
 }
 
 }  // namespace
 
-DescriptionResult description_parse(std::string_view text)
-{
+DescriptionResult description_parse(std::string_view text) {
     DescriptionResult result;
     constexpr std::string_view size = "11x11:";
     if (!text.starts_with(size)) {

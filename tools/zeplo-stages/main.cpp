@@ -25,8 +25,7 @@ constexpr const char* USAGE =
 constexpr int EXIT_FAULT = 1;  // a file or stage is not as it should be
 constexpr int EXIT_USAGE = 2;  // the command line is wrong
 
-std::optional<std::string> read_text(const std::string& path)
-{
+std::optional<std::string> read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: cannot open\n", path.c_str());
@@ -36,8 +35,7 @@ std::optional<std::string> read_text(const std::string& path)
 }
 
 // A stage file read through the game's own loader; it must hold exactly the 100 stages.
-std::optional<StageSource> read_stage_file(const std::string& path)
-{
+std::optional<StageSource> read_stage_file(const std::string& path) {
     game_stages_init();
     const std::optional<std::size_t> got = game_load_stages_from(path);
     if (!got) {
@@ -58,8 +56,7 @@ std::optional<StageSource> read_stage_file(const std::string& path)
     return source;
 }
 
-std::optional<StageSource> read_source(const std::string& path, const std::string& text)
-{
+std::optional<StageSource> read_source(const std::string& path, const std::string& text) {
     const StageSourceResult parsed = stage_text_parse(text);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), parsed.error_line, parsed.error.c_str());
@@ -69,8 +66,7 @@ std::optional<StageSource> read_source(const std::string& path, const std::strin
 }
 
 // A text source when the file begins like one, else a stage file.
-std::optional<StageSource> read_any(const std::string& path)
-{
+std::optional<StageSource> read_any(const std::string& path) {
     const std::optional<std::string> text = read_text(path);
     if (!text) {
         return std::nullopt;
@@ -78,8 +74,7 @@ std::optional<StageSource> read_any(const std::string& path)
     return text->starts_with("stage ") ? read_source(path, *text) : read_stage_file(path);
 }
 
-int build(const std::string& source_path, const std::string& out_path)
-{
+int build(const std::string& source_path, const std::string& out_path) {
     const std::optional<std::string> text = read_text(source_path);
     const std::optional<StageSource> source = text ? read_source(source_path, *text) : std::nullopt;
     if (!source) {
@@ -92,8 +87,7 @@ int build(const std::string& source_path, const std::string& out_path)
     return game_save_stages_to(out_path, true) ? 0 : EXIT_FAULT;
 }
 
-int dump(const std::string& path)
-{
+int dump(const std::string& path) {
     const std::optional<StageSource> source = read_stage_file(path);
     if (!source) {
         return EXIT_FAULT;
@@ -102,8 +96,9 @@ int dump(const std::string& path)
     if (bad >= 0) {
         const long cell = bad % GRID_CELLS;
         std::fprintf(stderr, "%s: byte %d at offset %ld (stage %ld, column %ld, row %ld) is not 0, 1 or 2\n",
-                     path.c_str(), source->stages[static_cast<std::size_t>(bad / GRID_CELLS)][static_cast<std::size_t>(cell)],
-                     bad, bad / GRID_CELLS, cell / GRID_SIZE, cell % GRID_SIZE);
+                     path.c_str(),
+                     source->stages[static_cast<std::size_t>(bad / GRID_CELLS)][static_cast<std::size_t>(cell)], bad,
+                     bad / GRID_CELLS, cell / GRID_SIZE, cell % GRID_SIZE);
         return EXIT_FAULT;
     }
     const std::string text = stage_text_write(*source);
@@ -111,21 +106,16 @@ int dump(const std::string& path)
     return 0;
 }
 
-const char* class_name(const SolveResult& result)
-{
+const char* class_name(const SolveResult& result) {
     switch (result.found) {
-    case SolveClass::none:
-        return "no solution";
-    case SolveClass::several:
-        return "several solutions";
-    case SolveClass::unique:
-        break;
+    case SolveClass::none: return "no solution";
+    case SolveClass::several: return "several solutions";
+    case SolveClass::unique: break;
     }
     return result.line_solvable ? "unique and line-solvable" : "unique but needs guessing";
 }
 
-int check(const std::string& path)
-{
+int check(const std::string& path) {
     const std::optional<StageSource> source = read_any(path);
     if (!source) {
         return EXIT_FAULT;
@@ -140,15 +130,14 @@ int check(const std::string& path)
         all_unique = all_unique && !blank && result.found == SolveClass::unique;
         good += !blank && result.found == SolveClass::unique && result.line_solvable ? 1 : 0;
         const std::string& title = source->titles[static_cast<std::size_t>(stage)];
-        std::printf("stage %2d  %-26s passes %2d  difficulty %4d%s%s\n", stage, name, result.passes,
-                    result.difficulty, title.empty() ? "" : "  ", title.c_str());
+        std::printf("stage %2d  %-26s passes %2d  difficulty %4d%s%s\n", stage, name, result.passes, result.difficulty,
+                    title.empty() ? "" : "  ", title.c_str());
     }
     std::printf("%d of %d stages unique and line-solvable\n", good, STAGE_COUNT);
     return all_unique ? 0 : EXIT_FAULT;
 }
 
-std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots)
-{
+std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots) {
     std::string text;
     for (const std::uint8_t run : slots) {
         if (run != 0) {
@@ -158,8 +147,7 @@ std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots)
     return text.empty() ? "0" : text;
 }
 
-int show(const std::string& path, const std::string& number)
-{
+int show(const std::string& path, const std::string& number) {
     int stage = -1;
     std::istringstream in(number);
     if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
@@ -185,7 +173,8 @@ int show(const std::string& path, const std::string& number)
         std::string line(margin + 1, ' ');
         bool any = false;
         for (const auto& column : columns) {
-            const auto runs = static_cast<int>(std::count_if(column.begin(), column.end(), [](auto v) { return v != 0; }));
+            const auto runs =
+                static_cast<int>(std::count_if(column.begin(), column.end(), [](auto v) { return v != 0; }));
             const int index = std::max(runs, 1) - 1 - slot;
             if (index >= 0) {
                 const std::string run = std::to_string(column[static_cast<std::size_t>(index)]);
@@ -211,8 +200,7 @@ int show(const std::string& path, const std::string& number)
     return 0;
 }
 
-void print_picture(const Stage& cells)
-{
+void print_picture(const Stage& cells) {
     for (int row = 0; row < GRID_SIZE; ++row) {
         for (int column = 0; column < GRID_SIZE; ++column) {
             std::putchar(cells[static_cast<std::size_t>(column * GRID_SIZE + row)] == CELL_FILLED ? '#' : '.');
@@ -221,8 +209,7 @@ void print_picture(const Stage& cells)
     }
 }
 
-int solve(const std::string& text)
-{
+int solve(const std::string& text) {
     const DescriptionResult parsed = description_parse(text);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s\n", parsed.error.c_str());
@@ -230,9 +217,7 @@ int solve(const std::string& text)
     }
     const SolveResult result = game_solve(parsed.clues);
     switch (result.found) {
-    case SolveClass::none:
-        std::printf("no solution\n");
-        return 0;
+    case SolveClass::none: std::printf("no solution\n"); return 0;
     case SolveClass::unique:
         std::printf("one solution, %s (passes %d, difficulty %d)\n",
                     result.line_solvable ? "line logic alone finds it" : "line logic alone does not find it",
@@ -251,8 +236,7 @@ int solve(const std::string& text)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string command = args.empty() ? "" : args[0];
     if (command == "build" && args.size() == 3) {

@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::array<char, 3> CELL_CHARS = {'#', 'x', '.'};  // by cell value: filled, marked, plain
 
-std::vector<std::string_view> split_lines(std::string_view text)
-{
+std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -25,8 +24,7 @@ std::vector<std::string_view> split_lines(std::string_view text)
 }
 
 // "stage N: TITLE" (the title may be empty); false when the line has another form.
-bool parse_heading(std::string_view line, int& number, std::string_view& title)
-{
+bool parse_heading(std::string_view line, int& number, std::string_view& title) {
     constexpr std::string_view word = "stage ";
     if (!line.starts_with(word)) {
         return false;
@@ -50,8 +48,7 @@ bool parse_heading(std::string_view line, int& number, std::string_view& title)
 
 }  // namespace
 
-StageSourceResult stage_text_parse(std::string_view text)
-{
+StageSourceResult stage_text_parse(std::string_view text) {
     StageSourceResult result;
     const std::vector<std::string_view> lines = split_lines(text);
     const auto fail = [&](std::size_t index, std::string message) {
@@ -77,16 +74,16 @@ StageSourceResult stage_text_parse(std::string_view text)
             return fail(at, "expected \"stage " + std::to_string(stage) + ": TITLE\"");
         }
         if (number != stage) {
-            return fail(at, "stage " + std::to_string(number) + " where stage " + std::to_string(stage) +
-                                " was expected");
+            return fail(at,
+                        "stage " + std::to_string(number) + " where stage " + std::to_string(stage) + " was expected");
         }
         result.source.titles[static_cast<std::size_t>(stage)] = title;
         ++at;
         Stage& cells = result.source.stages[static_cast<std::size_t>(stage)];
         for (int row = 0; row < GRID_SIZE; ++row, ++at) {
             if (at >= lines.size()) {
-                return fail(at, "stage " + std::to_string(stage) + " has only " + std::to_string(row) +
-                                    " of its 11 rows");
+                return fail(at,
+                            "stage " + std::to_string(stage) + " has only " + std::to_string(row) + " of its 11 rows");
             }
             const std::string_view line = lines[at];
             if (line.size() != GRID_SIZE) {
@@ -114,8 +111,7 @@ StageSourceResult stage_text_parse(std::string_view text)
     return result;
 }
 
-long stage_text_unwritable_byte(const StageFile& stages)
-{
+long stage_text_unwritable_byte(const StageFile& stages) {
     for (std::size_t stage = 0; stage < stages.size(); ++stage) {
         for (std::size_t cell = 0; cell < GRID_CELLS; ++cell) {
             if (stages[stage][cell] >= CELL_CHARS.size()) {
@@ -126,8 +122,7 @@ long stage_text_unwritable_byte(const StageFile& stages)
     return -1;
 }
 
-std::string stage_text_write(const StageSource& source)
-{
+std::string stage_text_write(const StageSource& source) {
     assert(stage_text_unwritable_byte(source.stages) < 0);
     std::string text;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {

@@ -51,8 +51,8 @@ int parse_number(std::string_view s, int low, int high, std::string_view what) {
     int value = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error != std::errc{} || end != s.data() + s.size() || value < low || value > high) {
-        throw UsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." +
-                         std::to_string(high) + ", not \"" + std::string(s) + "\""};
+        throw UsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." + std::to_string(high) +
+                         ", not \"" + std::string(s) + "\""};
     }
     return value;
 }
@@ -72,9 +72,7 @@ void draw_line(const TextLine& line) {
     const auto x = static_cast<std::int16_t>(line.x);
     const auto y = static_cast<std::int16_t>(line.y);
     switch (line.style) {
-    case Style::plain:
-        text_draw(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15)));
-        break;
+    case Style::plain: text_draw(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15))); break;
     case Style::shadow:
         text_draw_shadowed(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15)), 1);
         break;
@@ -181,8 +179,8 @@ int run(const std::vector<std::string_view>& args) {
         }
     }
     const std::filesystem::path out(args[2]);
-    render(command == "render" ? std::vector<TextLine>{line} : read_lines(std::filesystem::path(args[1])),
-           background, out);
+    render(command == "render" ? std::vector<TextLine>{line} : read_lines(std::filesystem::path(args[1])), background,
+           out);
     return 0;
 }
 

@@ -21,7 +21,7 @@ constexpr int MARGIN = 8;
 constexpr int PITCH_16 = 20;  // a jamo cell and four pixels of air
 constexpr int PITCH_8 = 12;
 constexpr std::uint8_t PAPER = 0;
-constexpr std::uint8_t CELL = 8;    // dark grey: shows each glyph's 16-pixel cell
+constexpr std::uint8_t CELL = 8;  // dark grey: shows each glyph's 16-pixel cell
 constexpr std::uint8_t INK = 15;
 constexpr std::uint8_t TITLE = 14;
 constexpr std::uint8_t NUMBER = 7;
@@ -37,8 +37,7 @@ public:
         grow(y + h);
         const ScreenPage page = gfx_page_address(0);
         for (int row = 0; row < h; ++row) {
-            std::copy_n(page.begin() + row * SCREEN_WIDTH, w,
-                        pixels_.begin() + (y + row) * SHEET_WIDTH + x);
+            std::copy_n(page.begin() + row * SCREEN_WIDTH, w, pixels_.begin() + (y + row) * SHEET_WIDTH + x);
         }
     }
     void text(int x, int y, const std::string& s, std::uint8_t colour) {
@@ -109,13 +108,13 @@ int composed_samples(Sheet& sheet, int y) {
     constexpr unsigned IEUNG_FINAL = 23;
     constexpr unsigned NIEUN_FINAL = 5;
     constexpr std::array<unsigned, 3> SHAPES = {3, 13, 14};  // ㅏ ㅗ ㅘ
-    constexpr std::array<unsigned, 21> VOWELS = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15,
+    constexpr std::array<unsigned, 21> VOWELS = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
                                                  18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
     for (int set = 0; set < 6; ++set) {
         std::vector<JohabCode> codes;
         for (unsigned initial = 2; initial <= 20; ++initial) {
-            codes.push_back(syllable(initial, SHAPES[static_cast<std::size_t>(set % 3)],
-                                     set < 3 ? NO_FINAL : IEUNG_FINAL));
+            codes.push_back(
+                syllable(initial, SHAPES[static_cast<std::size_t>(set % 3)], set < 3 ? NO_FINAL : IEUNG_FINAL));
         }
         y = syllable_row(sheet, y, "Composed with initial set " + std::to_string(set), codes);
     }

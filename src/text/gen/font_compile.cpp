@@ -26,9 +26,9 @@ constexpr std::array<std::string_view, 19> INITIALS = {"ㄱ", "ㄲ", "ㄴ", "ㄷ
                                                        "ㅆ", "ㅇ", "ㅈ", "ㅉ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
 constexpr std::array<std::string_view, 21> VOWELS = {"ㅏ", "ㅐ", "ㅑ", "ㅒ", "ㅓ", "ㅔ", "ㅕ", "ㅖ", "ㅗ", "ㅘ", "ㅙ",
                                                      "ㅚ", "ㅛ", "ㅜ", "ㅝ", "ㅞ", "ㅟ", "ㅠ", "ㅡ", "ㅢ", "ㅣ"};
-constexpr std::array<std::string_view, 28> FINALS = {"ㄱ", "ㄲ", "ㄳ", "ㄴ", "ㄵ", "ㄶ", "ㄷ", "ㄹ", "ㄺ", "ㄻ",
+constexpr std::array<std::string_view, 28> FINALS = {"ㄱ", "ㄲ", "ㄳ", "ㄴ", "ㄵ", "ㄶ", "ㄷ",      "ㄹ", "ㄺ", "ㄻ",
                                                      "ㄼ", "ㄽ", "ㄾ", "ㄿ", "ㅀ", "ㅁ", "(blank)", "ㅂ", "ㅄ", "ㅅ",
-                                                     "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
+                                                     "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ",      "ㅎ"};
 constexpr std::size_t BLANK_FINAL = 16;
 
 std::vector<Glyph> read_glyphs(const std::string& file, int width) {

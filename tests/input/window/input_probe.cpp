@@ -20,8 +20,7 @@ namespace {
 constexpr std::uint8_t WHITE = 15;  // in the program palette
 
 long long wall_us() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -71,8 +70,7 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         }
-    } catch (const HostQuit&) {
-    }
+    } catch (const HostQuit&) {}
     mouse_shutdown();
     gfx_return_to_text();
     pc_host_stop();

@@ -5,11 +5,11 @@
 
 #include <chrono>
 
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host.h"
-#include "platform/keyboard_bios.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/device_feed.h"
+#include "platform/devices/video.h"
 #include "platform/host.h"
-#include "platform/host_common.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void BM_ConvertFrame(benchmark::State& state) {
     fill_test_picture();
     std::vector<std::uint32_t> texture(VIDEO_FRAME_BYTES);
     for (auto _ : state) {
-        host_convert_frame(pc_video_frame(), host_visible_palette(), texture.data(), VIDEO_WIDTH * 4);
+        pc_video_convert_frame(pc_video_frame(), pc_video_visible_palette(), texture.data(), VIDEO_WIDTH * 4);
         benchmark::DoNotOptimize(texture.data());
         benchmark::ClobberMemory();
     }
@@ -46,7 +46,7 @@ void BM_PresentFrame(benchmark::State& state) {
     options.scale = 3;
     pc_host_start(options);
     fill_test_picture();
-    pc_host_pump();
+    pc_machine_pump();
     const auto frame = pc_video_frame();
     std::uint8_t shift = 0;
     for (auto _ : state) {

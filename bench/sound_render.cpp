@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/devices/files.h"
+#include "platform/devices/speaker.h"
 #include "platform/host.h"
-#include "platform/sound_side.h"
-#include "platform/speaker.h"
+#include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 
 namespace {
@@ -17,9 +17,9 @@ constexpr std::size_t BLOCK = 1024;         // an audio callback's worth
 constexpr const char* SONG = "zeplo4.mdi";  // the busiest of the game's songs
 
 void open_sound(OplCore core, bool with_chip) {
-    HostOptions options;
-    options.headless = true;
-    options.opl = core;
+    SoundSideOptions options;
+    options.virtual_time = true;
+    options.core = core;
     pc_files_set_data_dir(ZEPLO_TEST_DATA_DIR);
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, with_chip);
     mdi_init();

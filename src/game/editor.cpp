@@ -1,9 +1,9 @@
 #include "game/editor.h"
 
+#include "game/board.h"
 #include "game/game_state.h"
 #include "game/help.h"
 #include "game/layout.h"
-#include "game/play.h"
 #include "game/stage_keys.h"
 #include "game/stages.h"
 #include "gfx/screen.h"
@@ -11,11 +11,6 @@
 #include "input/mouse.h"
 
 namespace {
-
-constexpr std::int16_t LEFT = 1;
-constexpr std::int16_t BOTH = 3;
-
-bool left_on(const ScreenRect& r) { return game_buttons == LEFT && mouse_in_rect(r.x1, r.y1, r.x2, r.y2) != 0; }
 
 void move_to_stage(std::int16_t stage) {
     current_stage = stage;
@@ -62,10 +57,10 @@ void game_editor_loop() {
         game_buttons = static_cast<std::int16_t>(mouse_get_state(&game_pointer_x, &game_pointer_y));
         // A left button held on the edit button longer than play mode's 200 ms wait ends the editor at once,
         // and play mode enters it again: the two alternate while the button stays down, as in the original.
-        if (left_on(CHECK_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
-        if (left_on(EDIT_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
-        if (left_on(HELP_BUTTON_RECT)) game_show_help(2);
-        if (game_buttons >= LEFT && game_buttons <= BOTH) game_edit_cell();
+        if (game_left_on(CHECK_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
+        if (game_left_on(EDIT_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
+        if (game_left_on(HELP_BUTTON_RECT)) game_show_help(2);
+        if (game_buttons >= BUTTONS_LEFT && game_buttons <= BUTTONS_BOTH) game_edit_cell();
         const KeyCode key = kbd_poll();
         if (key != 0) act_on_key(key);
         if (game_buttons == LEAVE_EDITOR) break;

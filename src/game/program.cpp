@@ -16,7 +16,7 @@
 #include "gfx/picture.h"
 #include "gfx/screen.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
 #include "platform/host.h"
 #include "sound/mdi.h"
 #include "text/text.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "gfx/screen.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/video.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/host.h"
+#include "platform/devices/clock.h"
 
 void game_wait_key_or_click() {
     while (kbd_poll() == 0 && mouse_left_down == 0) {}
@@ -11,6 +11,6 @@ void game_wait_key_or_click() {
 void game_wait_left_button() {
     // The latch is set by the mouse event handler, which runs inside the host's event delivery.
     while (mouse_left_down == 0) {
-        pc_host_pump();
+        pc_clock_idle();
     }
 }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "gfx/picture.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
 
 namespace {
 

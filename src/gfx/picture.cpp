@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "gfx/picture.h"
-#include "platform/files.h"
+#include "platform/devices/files.h"
 
 namespace {
 

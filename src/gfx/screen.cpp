@@ -6,10 +6,8 @@
 #include <new>
 
 #include "gfx/picture.h"
-#include "input/keyboard.h"
-#include "input/mouse.h"
-#include "platform/clock.h"
-#include "platform/video.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/video.h"
 
 static_assert(PAGE_SIZE == VIDEO_FRAME_BYTES);
 
@@ -19,6 +17,8 @@ using Frame = std::array<std::uint8_t, PAGE_SIZE>;
 
 // The off-screen frames of pages 1..3; an empty slot means that the page is the visible frame.
 constinit std::array<std::unique_ptr<Frame>, MAX_PAGES> g_frames{};
+// Indexed by TextModeSlot.
+constinit std::array<TextModeHook, 2> g_text_mode_hooks{};
 
 // Fills the part of the rectangle that lies on the page, so that no primitive writes outside its frame.
 // An empty rectangle (x2 < x1 or y2 < y1) fills nothing.
@@ -48,12 +48,15 @@ void gfx_mode13_on() {
 
 void gfx_return_to_text() {
     pc_video_set_mode(VideoMode::text3);
-    if (mouse_installed != 0) {
-        mouse_shutdown();
+    for (const TextModeHook hook : g_text_mode_hooks) {
+        if (hook != nullptr) {
+            hook();
+        }
     }
-    if (kbd_hook_installed != 0) {
-        kbd_remove_hook();
-    }
+}
+
+void gfx_plant_text_mode_hook(TextModeSlot slot, TextModeHook hook) {
+    g_text_mode_hooks[static_cast<std::size_t>(slot)] = hook;
 }
 
 void gfx_display_enable(std::uint16_t on) { pc_video_set_refresh(on != 0); }

@@ -44,6 +44,12 @@ void gfx_init();
 void gfx_mode13_on();
 // Text mode 3; then shuts the mouse down if it is installed and removes the keyboard hook if it is installed.
 void gfx_return_to_text();
+// What else ends when text mode returns. Input plants its shut-downs here when it starts them: the mouse's in
+// slot `mouse`, the keyboard hook's in slot `keyboard`; gfx_return_to_text calls them in that order. Each one
+// checks its own installed flag, so a planted shut-down with nothing left to end does nothing.
+enum class TextModeSlot : std::uint8_t { mouse, keyboard };
+using TextModeHook = void (*)();
+void gfx_plant_text_mode_hook(TextModeSlot slot, TextModeHook hook);
 // Screen refresh on (on != 0) or off (on == 0: the screen shows black).
 void gfx_display_enable(std::uint16_t on);
 // Stores the four edges in gfx_clip unchanged.

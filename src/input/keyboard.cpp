@@ -1,6 +1,8 @@
 // The keyboard module: keys from the BIOS type-ahead buffer, the planted key, and the raw keyboard hook.
 #include "input/keyboard.h"
 
+#include "gfx/screen.h"
+
 constinit std::uint16_t kbd_hook_installed = 0;
 constinit std::array<std::uint8_t, KBD_MAKE_CODES> kbd_key_down{};
 constinit std::uint16_t kbd_keys_down = 0;
@@ -46,6 +48,7 @@ void kbd_install_hook() {
         return;
     }
     kbd_hook_installed = 1;
+    gfx_plant_text_mode_hook(TextModeSlot::keyboard, kbd_remove_hook);
     kbd_keys_down = 0;
     kbd_key_down.fill(0);
     kbd_saved_vector = pc_kbd_get_vector();

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/keyboard_bios.h"
+#include "platform/devices/keyboard_bios.h"
 
 // Translated keys: the character alone when the key has one, else the scan code in the high byte.
 inline constexpr KeyCode KEY_ENTER = 0x000D;

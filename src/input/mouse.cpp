@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "gfx/screen.h"
-#include "platform/clock.h"
-#include "platform/mouse_driver.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/mouse_driver.h"
 
 constinit std::uint16_t mouse_installed = 0;
 constinit std::int16_t mouse_x = 0;
@@ -148,6 +148,12 @@ void keep_driver_position() {
     mouse_y = static_cast<std::int16_t>(state.y);
 }
 
+void shut_down_if_installed() {
+    if (mouse_installed != 0) {
+        mouse_shutdown();
+    }
+}
+
 }  // namespace
 
 void mouse_init() {
@@ -174,6 +180,7 @@ void mouse_init() {
     pc_mouse_reset();
     pc_mouse_set_handler(EVENTS_MOTION_LEFT_RIGHT, mouse_event_handler);
     mouse_installed = 1;
+    gfx_plant_text_mode_hook(TextModeSlot::mouse, shut_down_if_installed);
 }
 
 void mouse_shutdown() {

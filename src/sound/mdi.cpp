@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/timer.h"
+#include "platform/devices/files.h"
+#include "platform/devices/timer.h"
 #include "sound/mdi_file.h"
 #include "sound/opl.h"
 #include "sound/timer.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/fm_chip.h"
-#include "platform/timer.h"
+#include "platform/devices/fm_chip.h"
+#include "platform/devices/timer.h"
 
 namespace {
 

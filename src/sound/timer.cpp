@@ -1,7 +1,7 @@
 // Timer service: the INT 08h hook that paces the music and keeps the BIOS clock right on average.
 #include "sound/timer.h"
 
-#include "platform/timer.h"
+#include "platform/devices/timer.h"
 
 namespace {
 

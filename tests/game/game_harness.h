@@ -11,7 +11,7 @@
 
 #include "game/layout.h"
 #include "gfx/image_block.h"
-#include "platform/wav_writer.h"
+#include "platform/formats/wav_writer.h"
 
 // A screen dump: the 64,000 frame bytes, then the 768 colour-table bytes.
 struct Dump {

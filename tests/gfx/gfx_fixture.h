@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/screen.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
 
 class GfxTest : public ::testing::Test {
 protected:

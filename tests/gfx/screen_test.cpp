@@ -6,7 +6,7 @@
 #include "gfx_fixture.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "gfx/picture.h"
 #include "gfx_fixture.h"
-#include "platform/png_image.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/formats/png_image.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "gfx/image_block.h"
 #include "gfx/screen.h"
 #include "input/mouse.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
-#include "platform/host_keys.h"
+#include "platform/window/window_keys.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "input/keyboard.h"
-#include "platform/clock.h"
-#include "platform/device_feed.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/device_feed.h"
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/keyboard_layout.h"
 #include "platform/host.h"
-#include "platform/host_keys.h"
-#include "platform/keyboard_bios.h"
 
 namespace {
 

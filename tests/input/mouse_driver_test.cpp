@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/device_feed.h"
+#include "platform/devices/device_feed.h"
+#include "platform/devices/mouse_driver.h"
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void record_and_pump(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     if (seen.size() == 1) {
         // An event that arrives while the handler waits is delivered after it returns.
         pc_mouse_host_event(0, 30, 30);
-        pc_host_pump();
+        pc_machine_pump();
         pc_mouse_deliver_events();
     }
     --depth;
@@ -69,7 +69,7 @@ TEST_F(MouseDriverTest, EventsArrivingInsideTheHandlerComeAfterItReturns) {
     pc_mouse_set_handler(0x1F, record_and_pump);
     pc_mouse_host_event(0, 20, 20);
     pc_mouse_host_event(0, 40, 40);
-    pc_host_pump();
+    pc_machine_pump();
     const std::vector<Seen> expected = {{0, 20, 20}, {0, 40, 40}, {0, 30, 30}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(deepest, 1);

@@ -10,9 +10,9 @@
 #include "gfx/screen.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/device_feed.h"
-#include "platform/mouse_driver.h"
-#include "platform/timer.h"
+#include "platform/devices/device_feed.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/timer.h"
 
 namespace {
 

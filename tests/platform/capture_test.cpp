@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host_fixture.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/video.h"
+#include "platform/formats/png_image.h"
 #include "platform/host.h"
-#include "platform/png_image.h"
-#include "platform/video.h"
 
 namespace {
 

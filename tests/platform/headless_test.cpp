@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "host_fixture.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host.h"
-#include "platform/keyboard_bios.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -21,13 +21,13 @@ TEST_F(Headless, WaitsAndPollsAdvanceVirtualTimeFromMidnight) {
     start_headless("wait 100000\n");
     EXPECT_EQ(pc_clock_now_us(), 0U);
     EXPECT_EQ(pc_clock_seconds_of_day(), 0U);
-    pc_host_pump();
+    pc_machine_pump();
     EXPECT_EQ(pc_clock_now_us(), 1'000U);
     pc_clock_wait_us(66'000);
     EXPECT_EQ(pc_clock_now_us(), 67'000U);
     pc_clock_wait_us(0);
     EXPECT_EQ(pc_clock_now_us(), 67'000U);
-    pc_host_wait_until(10'000);  // a deadline in the past returns at once
+    pc_machine_wait_until(10'000);  // a deadline in the past returns at once
     EXPECT_EQ(pc_clock_now_us(), 67'000U);
     pc_clock_wait_us(2'500'000);
     EXPECT_EQ(pc_clock_seconds_of_day(), 2U);
@@ -39,9 +39,9 @@ TEST_F(Headless, WithoutAScriptTheFirstPollEndsTheRun) {
     options.mute = true;
     pc_host_start(options);
     EXPECT_TRUE(pc_host_running());
-    EXPECT_THROW(pc_host_pump(), HostQuit);
+    EXPECT_THROW(pc_machine_pump(), HostQuit);
     // Thrown once: the program's shut-down may poll and wait as it likes.
-    pc_host_pump();
+    pc_machine_pump();
     pc_clock_wait_us(5'000);
     EXPECT_EQ(pc_clock_now_us(), 7'000U);
 }
@@ -49,11 +49,11 @@ TEST_F(Headless, WithoutAScriptTheFirstPollEndsTheRun) {
 TEST_F(Headless, ThePollAfterTheScriptsEndThrowsHostQuit) {
     start_headless("wait 10\n");
     for (int poll = 1; poll <= 10; ++poll) {
-        pc_host_pump();  // the tenth reaches the end
+        pc_machine_pump();  // the tenth reaches the end
     }
-    EXPECT_THROW(pc_host_pump(), HostQuit);
+    EXPECT_THROW(pc_machine_pump(), HostQuit);
     EXPECT_EQ(pc_clock_now_us(), 11'000U);
-    pc_host_pump();
+    pc_machine_pump();
 }
 
 TEST_F(Headless, AWaitPastTheScriptsEndStopsThere) {

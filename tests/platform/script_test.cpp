@@ -5,7 +5,7 @@
 
 #include "host_fixture.h"
 #include "platform/host.h"
-#include "platform/script.h"
+#include "platform/hosts/script.h"
 
 namespace {
 

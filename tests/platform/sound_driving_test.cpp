@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "platform/clock.h"
-#include "platform/fm_chip.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/fm_chip.h"
 #include "platform/host.h"
-#include "platform/sound_side.h"
+#include "platform/sound/sound_side.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(SoundDriving, HeadlessTimeRunsTheSampleClockAndTheBiosTicks) {
     // 18.2 standard-rate ticks a second.
     EXPECT_EQ(static_cast<std::uint16_t>(pc_clock_bios_ticks() - ticks), 36);
     for (int poll = 0; poll < 500; ++poll) {
-        pc_host_pump();
+        pc_machine_pump();
     }
     EXPECT_EQ(static_cast<std::uint16_t>(pc_clock_bios_ticks() - ticks), 45);
 }

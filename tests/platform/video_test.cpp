@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "platform/clock.h"
-#include "platform/video.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/video.h"
 
 namespace {
 

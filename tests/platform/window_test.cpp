@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "host_fixture.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host.h"
-#include "platform/keyboard_bios.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio) {
     EXPECT_TRUE(pc_host_running());
     pc_video_set_mode(VideoMode::mode13);
     pc_video_frame()[100] = 15;
-    pc_host_pump();
+    pc_machine_pump();
     const std::uint64_t before = pc_clock_now_us();
     pc_clock_wait_us(30'000);
     EXPECT_GE(pc_clock_now_us() - before, 30'000U);
@@ -65,7 +65,7 @@ TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio) {
     EXPECT_FALSE(pc_host_running());
     // A second run opens everything again.
     start_window(1, false);
-    pc_host_pump();
+    pc_machine_pump();
 }
 
 // The window's pixel at (x, y) as 0xRRGGBB, read back from the renderer of the dummy driver.
@@ -107,7 +107,7 @@ TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged) {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
     pc_clock_wait_us(50'000);
-    pc_host_pump();
+    pc_machine_pump();
     EXPECT_EQ(window_pixel(5, 5), 0x0000FFU);
     pc_dac_set_write_index(0);
     for (const std::uint8_t value : {0x3F, 0x00, 0x00}) {
@@ -160,13 +160,13 @@ TEST_F(WindowHostTest, WindowSizeFollowsScaleAndAspect) {
 
 TEST_F(WindowHostTest, ClosingTheWindowThrowsHostQuitOnce) {
     start_window(1, true);
-    pc_host_pump();
+    pc_machine_pump();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    EXPECT_THROW(pc_host_pump(), HostQuit);
+    EXPECT_THROW(pc_machine_pump(), HostQuit);
     SDL_PushEvent(&quit);
-    pc_host_pump();
+    pc_machine_pump();
     pc_clock_wait_us(1'000);
 }
 
@@ -248,14 +248,14 @@ TEST_F(WindowHostTest, KeysHeldWhenTheWindowLosesFocusAreReleased) {
     pc_kbd_set_vector(raw_keyboard_handler);
     g_raw_bytes.clear();
     push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
-    pc_host_pump();
+    pc_machine_pump();
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&focus);
-    pc_host_pump();
+    pc_machine_pump();
     push_key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);  // a late release is not a second one
-    pc_host_pump();
+    pc_machine_pump();
     pc_kbd_set_vector(bios);
     EXPECT_EQ(g_raw_bytes, (std::vector<std::uint8_t>{0x1E, 0x9E}));
 }

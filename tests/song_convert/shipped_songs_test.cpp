@@ -12,7 +12,7 @@
 #include <numeric>
 #include <set>
 
-#include "platform/files.h"
+#include "platform/devices/files.h"
 #include "song_check.h"
 #include "song_play.h"
 #include "sound/mdi_file.h"

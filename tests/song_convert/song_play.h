@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sound_side.h"
+#include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 
 struct PlayedSong {
@@ -21,8 +21,8 @@ struct PlayedSong {
 // `file` is a name in the data directory or a path with a directory part.
 inline PlayedSong play_song(const std::filesystem::path& file, double seconds) {
     PlayedSong played;
-    HostOptions options;
-    options.headless = true;
+    SoundSideOptions options;
+    options.virtual_time = true;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
     mdi_init();
     played.result = mdi_play(file.string());

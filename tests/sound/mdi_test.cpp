@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/devices/files.h"
 #include "sound/mdi.h"
 #include "sound/mdi_file.h"
 #include "sound/opl.h"

@@ -190,16 +190,16 @@ TEST_F(OplTest, InitClearsTheChipAndLoadsTheDefaults) {
 }
 
 TEST(OplDetection, NoChipNoDriver) {
-    HostOptions options;
-    options.headless = true;
+    SoundSideOptions options;
+    options.virtual_time = true;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
     EXPECT_EQ(opl_init(OPL_PORT), 0);
     pc_sound_close();
 }
 
 TEST(OplDetection, OnlyTheAdLibPortAnswers) {
-    HostOptions options;
-    options.headless = true;
+    SoundSideOptions options;
+    options.virtual_time = true;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
     EXPECT_EQ(opl_init(0x220), 0);
     EXPECT_EQ(opl_init(OPL_PORT), 1);

@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
+#include "platform/devices/timer.h"
+#include "platform/formats/wav_writer.h"
 #include "platform/host.h"
-#include "platform/sound_side.h"
-#include "platform/timer.h"
-#include "platform/wav_writer.h"
+#include "platform/sound/sound_side.h"
 
 namespace sound_test {
 
@@ -153,9 +153,9 @@ protected:
     }
 
     void open(bool with_chip = true, OplCore core = OplCore::nuked, bool wav = false) {
-        HostOptions options;
-        options.headless = true;
-        options.opl = core;
+        SoundSideOptions options;
+        options.virtual_time = true;
+        options.core = core;
         options.opl_log = dir_ / "opl.log";
         if (wav) {
             options.wav = dir_ / "out.wav";

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/fm_chip.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "platform/devices/clock.h"
+#include "platform/devices/fm_chip.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/video.h"
 #include "sound/mdi.h"
 #include "sound_fixture.h"
 
@@ -163,7 +163,7 @@ TEST_F(SoundSideTest, EachSpeakerStepSoundsForItsOwnTime) {
 // Where an audio callback pulls samples ahead of the main line, the main line's changes keep their spacing,
 // one fixed latency (50 ms) after the sample position the callback had reached at the first of them.
 TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback) {
-    HostOptions options;
+    SoundSideOptions options;
     options.wav = dir_ / "out.wav";
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
     std::vector<std::int16_t> block(1024);
@@ -171,9 +171,9 @@ TEST_F(SoundSideTest, SpeakerStepsKeepTheirSpacingBehindAnAudioCallback) {
     for (int step = 0; step < 5; ++step) {
         pc_speaker_set_divisor(1193);
         pc_speaker_set_gate(SPEAKER_GATE_TIMER | SPEAKER_GATE_DATA);
-        pc_host_wait_until(pc_clock_now_us() + 10'000);
+        pc_machine_wait_until(pc_clock_now_us() + 10'000);
         pc_speaker_set_gate(0);
-        pc_host_wait_until(pc_clock_now_us() + 5'000);
+        pc_machine_wait_until(pc_clock_now_us() + 5'000);
         pc_sound_render(std::span(block).first(500));
     }
     for (int i = 0; i < 6; ++i) {
@@ -223,7 +223,7 @@ TEST_F(SoundSideTest, TheBellIsAQuarterSecondAt896Hz) {
 
 // The window host's arrangement: an audio thread pulls samples while the main line starts and stops songs.
 TEST_F(SoundSideTest, TheAudioThreadAndTheMainLineTakeTurns) {
-    HostOptions options;
+    SoundSideOptions options;
     options.opl_log = dir_ / "opl.log";
     pc_timer_set_divisor(0);
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);

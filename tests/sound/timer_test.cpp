@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
 #include "sound/timer.h"
 #include "sound_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "game/stages.h"
-#include "platform/files.h"
+#include "platform/devices/files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "game/stages.h"
 #include "picture.h"
-#include "platform/files.h"
+#include "platform/devices/files.h"
 
 namespace {
 

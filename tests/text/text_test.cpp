@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/screen.h"
-#include "platform/clock.h"
+#include "platform/devices/clock.h"
 #include "text/font.h"
 #include "text/text.h"
 

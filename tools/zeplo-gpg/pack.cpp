@@ -7,8 +7,8 @@
 
 #include "commands.h"
 #include "gfx/picture.h"
-#include "platform/png_image.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/formats/png_image.h"
 
 namespace {
 

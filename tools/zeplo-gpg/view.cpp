@@ -9,7 +9,7 @@
 #include "gfx/picture.h"
 #include "gfx/screen.h"
 #include "input/keyboard.h"
-#include "platform/files.h"
+#include "platform/devices/files.h"
 #include "platform/host.h"
 
 namespace {

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "commands.h"
-#include "platform/host.h"
-#include "platform/sound_side.h"
+#include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 
 namespace {
@@ -39,8 +38,8 @@ std::optional<double> parse_seconds(std::string_view text) {
 int song_command_render(std::span<const std::string_view> args) {
     std::vector<std::string_view> files;
     double seconds = DEFAULT_SECONDS;
-    HostOptions options;
-    options.headless = true;
+    SoundSideOptions options;
+    options.virtual_time = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" || args[i] == "--opl") {
             if (i + 1 == args.size()) {
@@ -54,7 +53,7 @@ int song_command_render(std::span<const std::string_view> args) {
                 }
                 seconds = *parsed;
             } else if (value == "nuked" || value == "mame") {
-                options.opl = value == "mame" ? OplCore::mame : OplCore::nuked;
+                options.core = value == "mame" ? OplCore::mame : OplCore::nuked;
             } else {
                 return fail("--opl wants nuked or mame, not '" + std::string(value) + "'");
             }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "gfx/screen.h"
+#include "platform/formats/png_image.h"
 #include "platform/host.h"
-#include "platform/png_image.h"
 #include "sheet.h"
 #include "text/johab.h"
 #include "text/text.h"

@@ -9,8 +9,8 @@
 
 #include "gfx/picture.h"
 #include "gfx/screen.h"
-#include "platform/png_image.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/formats/png_image.h"
 #include "text/font.h"
 #include "text/text.h"
 

@@ -11,9 +11,9 @@
 #include "gfx/image_block.h"
 #include "gfx/screen.h"
 #include "input/mouse.h"
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/mouse_driver.h"
 #include "platform/host.h"
-#include "platform/keyboard_bios.h"
-#include "platform/mouse_driver.h"
 
 namespace {
 

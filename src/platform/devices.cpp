@@ -1,7 +1,0 @@
-// Power-on state of the devices the hosts feed.
-#include "platform/device_feed.h"
-
-void pc_devices_reset() {
-    pc_mouse_device_reset();
-    pc_kbd_device_reset();
-}

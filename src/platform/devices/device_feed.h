@@ -1,0 +1,54 @@
+#pragma once
+// What the hosts feed into the devices and ask of them. Only the hosts and the devices' own machine include
+// this; the game's modules never do. Main line only.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/devices/keyboard_bios.h"
+#include "platform/devices/video.h"
+
+// A mouse event as the host saw it: the buttons held (driver mask) and the position in driver units
+// (x 0..639, y 0..199, before clamping to the ranges). Queued; delivered to the registered handler by
+// pc_mouse_deliver_events, one event per call of the handler, in order.
+void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y);
+// Relative motion in host pixels (for a grabbed pointer), scaled by the mickey ratio and sensitivity.
+void pc_mouse_host_motion(int dx, int dy);
+// Whether a pointing device exists (the headless host and the window host both say yes).
+void pc_mouse_host_set_present(bool present);
+// Runs the handler for every queued event, unless a handler is already running (an event that arrives while a
+// hook waits is delivered after the handler returns). A button press ends the run: what follows it waits until
+// pc_mouse_state has reported the press or 50 ms of machine time have passed, so the main line sees every
+// click held, however quickly the host's press and release came. Called by every machine pump.
+void pc_mouse_deliver_events();
+// Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
+struct MouseWarp {
+    bool pending;
+    std::uint16_t x;
+    std::uint16_t y;
+};
+MouseWarp pc_mouse_take_warp();
+
+// A key press (or a host auto-repeat) made into a BIOS KeyCode, with the make code (scan code set 1) it came
+// from. With the BIOS keyboard handler in place the code goes into the type-ahead buffer; a full buffer drops
+// it and beeps. With another keyboard handler installed, the make byte reaches that handler instead.
+void pc_kbd_host_key(KeyCode code);
+// A key release: its break byte (make code | 80h) reaches an installed keyboard handler; the buffer ignores it.
+void pc_kbd_host_release(std::uint8_t make_code);
+// Resets the devices to their power-on state (buffer empty, no handlers, ranges reset). Hosts call it at start.
+void pc_devices_reset();
+// The power-on state of one device each (pointer at 0, 0, present, queue empty; buffer empty, BIOS handler in
+// place, no beep due). pc_devices_reset calls them.
+void pc_mouse_device_reset();
+void pc_kbd_device_reset();
+
+// Video device internals for the hosts: power-on state (text mode, black frame and colour table), and whether
+// the display shows the frame (mode 13h with refresh on).
+void pc_video_reset();
+bool pc_video_shows_frame();
+
+// Entry i as 0x00RRGGBB; every entry black while the display shows no frame (text mode, refresh off).
+std::array<std::uint32_t, 256> pc_video_visible_palette();
+// Writes the frame as 0x00RRGGBB pixels through `palette` (pc_video_visible_palette) into rows of `pitch_bytes`.
+void pc_video_convert_frame(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
+                            const std::array<std::uint32_t, 256>& palette, void* rows, int pitch_bytes);

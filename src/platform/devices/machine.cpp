@@ -1,0 +1,65 @@
+// The slot for the running machine, and the devices' own machine for when no host runs.
+#include "platform/devices/machine.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/devices/device_feed.h"
+
+namespace {
+
+constexpr std::uint64_t POLL_STEP_US = 1'000;
+constexpr std::uint64_t US_PER_SECOND = 1'000'000;
+constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
+
+// Virtual time from midnight, with mouse events delivered at every pass; a pointer warp has no host to move.
+class UntimedMachine final : public Machine {
+public:
+    std::uint64_t now_us() const override { return now_us_.load(std::memory_order_relaxed); }
+    std::uint32_t seconds_of_day() const override {
+        return static_cast<std::uint32_t>(now_us() / US_PER_SECOND % SECONDS_PER_DAY);
+    }
+    void pump_expecting(std::uint64_t /*change_us*/) override {
+        now_us_.fetch_add(POLL_STEP_US, std::memory_order_relaxed);
+        pass();
+    }
+    void wait_until(std::uint64_t deadline_us) override {
+        pass();
+        if (now_us() < deadline_us) {
+            now_us_.store(deadline_us, std::memory_order_relaxed);
+            pass();
+        }
+    }
+
+private:
+    static void pass() {
+        pc_mouse_take_warp();
+        pc_mouse_deliver_events();
+    }
+
+    std::atomic<std::uint64_t> now_us_{0};
+};
+
+std::atomic<Machine*> g_installed{nullptr};
+
+Machine& machine() {
+    if (Machine* installed = g_installed.load(std::memory_order_acquire)) {
+        return *installed;
+    }
+    static UntimedMachine untimed;
+    return untimed;
+}
+
+}  // namespace
+
+void pc_machine_install(Machine* installed) { g_installed.store(installed, std::memory_order_release); }
+
+std::uint64_t pc_machine_now_us() { return machine().now_us(); }
+
+std::uint32_t pc_machine_seconds_of_day() { return machine().seconds_of_day(); }
+
+void pc_machine_pump() { machine().pump_expecting(MACHINE_NEVER); }
+
+void pc_machine_pump_expecting(std::uint64_t change_us) { machine().pump_expecting(change_us); }
+
+void pc_machine_wait_until(std::uint64_t deadline_us) { machine().wait_until(deadline_us); }

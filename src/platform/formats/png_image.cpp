@@ -1,0 +1,171 @@
+#include "platform/formats/png_image.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// libpng reports errors by longjmp. The steps that may jump hold no object with a destructor, so the jump
+// skips nothing; the owning objects live in pc_png_read around them.
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char message[160] = "";
+};
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message, sizeof reader->message, "%s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+struct Header {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool indexed = false;
+    png_colorp palette = nullptr;
+    int palette_entries = 0;
+};
+
+bool read_header(Reader& reader, std::FILE* file, Header& header) {
+    if (setjmp(png_jmpbuf(reader.png))) {
+        return false;
+    }
+    png_init_io(reader.png, file);
+    png_read_info(reader.png, reader.info);
+    int bit_depth = 0;
+    int colour_type = 0;
+    png_get_IHDR(reader.png, reader.info, &header.width, &header.height, &bit_depth, &colour_type, nullptr, nullptr,
+                 nullptr);
+    header.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (header.indexed) {
+        png_set_packing(reader.png);
+        png_get_PLTE(reader.png, reader.info, &header.palette, &header.palette_entries);
+    } else {
+        png_set_strip_16(reader.png);
+        png_set_strip_alpha(reader.png);
+        if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) {
+            png_set_expand_gray_1_2_4_to_8(reader.png);
+            png_set_gray_to_rgb(reader.png);
+        }
+    }
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    return true;
+}
+
+bool read_rows(Reader& reader, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png))) {
+        return false;
+    }
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, nullptr);
+    return true;
+}
+
+struct ReaderCleanup {
+    Reader& reader;
+    ~ReaderCleanup() { png_destroy_read_struct(&reader.png, &reader.info, nullptr); }
+};
+
+PngError error_for(const std::filesystem::path& file, const char* what) {
+    return PngError{file.string() + ": " + what};
+}
+
+void write_image(const std::filesystem::path& file, png_image& image, std::span<const std::uint8_t> pixels,
+                 const void* colormap) {
+    if (png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, colormap) == 0) {
+        const PngError error = error_for(file, image.message);
+        png_image_free(&image);
+        throw error;
+    }
+}
+
+}  // namespace
+
+PngImage pc_png_read(const std::filesystem::path& file) {
+    const FilePtr stream{std::fopen(file.c_str(), "rb")};
+    if (!stream) {
+        throw error_for(file, "cannot open for reading");
+    }
+    png_byte signature[8] = {};
+    if (std::fread(signature, 1, sizeof signature, stream.get()) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        throw error_for(file, "not a PNG file");
+    }
+    Reader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, on_error, on_warning);
+    if (reader.png == nullptr) {
+        throw error_for(file, "out of memory");
+    }
+    reader.info = png_create_info_struct(reader.png);
+    const ReaderCleanup cleanup{reader};
+    if (reader.info == nullptr) {
+        throw error_for(file, "out of memory");
+    }
+    png_set_sig_bytes(reader.png, sizeof signature);
+
+    Header header;
+    if (!read_header(reader, stream.get(), header)) {
+        throw error_for(file, reader.message);
+    }
+    PngImage image;
+    image.width = static_cast<int>(header.width);
+    image.height = static_cast<int>(header.height);
+    image.indexed = header.indexed;
+    const std::size_t row_bytes = png_get_rowbytes(reader.png, reader.info);
+    if (row_bytes != header.width * std::size_t{header.indexed ? 1u : 3u}) {
+        throw error_for(file, "unsupported pixel layout");
+    }
+    image.pixels.resize(row_bytes * header.height);
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+        rows[y] = image.pixels.data() + y * row_bytes;
+    }
+    for (int i = 0; i < header.palette_entries; ++i) {
+        image.palette.insert(image.palette.end(),
+                             {header.palette[i].red, header.palette[i].green, header.palette[i].blue});
+    }
+    if (!read_rows(reader, rows.data())) {
+        throw error_for(file, reader.message);
+    }
+    return image;
+}
+
+void pc_png_write_indexed(const std::filesystem::path& file, int width, int height,
+                          std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette) {
+    const std::size_t entries = palette.size() / 3;
+    if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height) || entries == 0 ||
+        entries > 256 || palette.size() % 3 != 0) {
+        throw error_for(file, "bad indexed image for writing");
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = static_cast<png_uint_32>(entries);
+    write_image(file, image, pixels, palette.data());
+}
+
+void pc_png_write_rgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != std::size_t(width) * std::size_t(height) * 3) {
+        throw error_for(file, "bad RGB image for writing");
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    write_image(file, image, rgb, nullptr);
+}

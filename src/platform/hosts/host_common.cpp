@@ -1,0 +1,145 @@
+// The host skeleton: starting and stopping a host, the delivery pass that every poll and wait makes, the
+// script's end and the one HostQuit.
+#include "platform/hosts/host_common.h"
+
+#include <algorithm>
+
+#include "platform/devices/device_feed.h"
+#include "platform/devices/files.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
+#include "platform/hosts/host_control.h"
+#include "platform/hosts/script.h"
+
+namespace {
+
+struct HostState {
+    std::unique_ptr<HostBackend> backend;  // null while no host runs
+    std::unique_ptr<Machine> machine;      // the backend as the devices' machine
+    ScriptRunner script;
+    bool script_ends_run = false;  // a script, or the headless host without one: its end ends the program
+    bool ended = false;            // the script ended in an earlier pass
+    bool quit_thrown = false;      // HostQuit is thrown once only
+    std::uint64_t present_due = MACHINE_NEVER;
+};
+
+HostState g_host;
+
+bool host_started() { return g_host.backend != nullptr; }
+
+// One delivery pass: host events, due script commands, mouse events, presentation. True when anything
+// happened that the program may want to react to at once. A handler that waits runs passes of its own inside
+// this one: keys, script and time go on, and the mouse driver holds its events back until the handler returns.
+bool pass(HostBackend& host) {
+    if (g_host.ended && !g_host.quit_thrown) {
+        g_host.quit_thrown = true;
+        throw HostQuit{};
+    }
+    const MouseWarp warp = pc_mouse_take_warp();
+    if (warp.pending) {
+        g_host.script.pointer_moved(warp.x, warp.y);
+        host.warp_pointer(warp.x, warp.y);
+    }
+    bool busy = host.take_events();
+    if (host.quit_requested() && !g_host.quit_thrown) {
+        g_host.quit_thrown = true;
+        throw HostQuit{};
+    }
+    if (g_host.script_ends_run) {
+        busy = g_host.script.run_due(host.now_us()) || busy;
+    }
+    pc_mouse_deliver_events();
+    const HostBackend::Presented presented = host.present();
+    g_host.present_due = presented.due_us;
+    busy = busy || presented.changed;
+    if (g_host.script_ends_run && !g_host.quit_thrown && g_host.script.finished(host.now_us())) {
+        g_host.ended = true;
+    }
+    return busy;
+}
+
+// When the next pass has something to do without a host event.
+std::uint64_t next_due(std::uint64_t now) {
+    if (g_host.ended && !g_host.quit_thrown) {
+        return now;
+    }
+    std::uint64_t due = g_host.present_due;
+    if (g_host.script_ends_run && !g_host.quit_thrown) {
+        due = std::min(due, g_host.script.next_due_us());
+    }
+    return due;
+}
+
+// The running host as the devices' machine: every poll and wait is a delivery pass of the host.
+class HostMachine final : public Machine {
+public:
+    explicit HostMachine(HostBackend& host) : host_(host) {}
+
+    std::uint64_t now_us() const override { return host_.now_us(); }
+    std::uint32_t seconds_of_day() const override { return host_.seconds_of_day(); }
+
+    void pump_expecting(std::uint64_t change_us) override {
+        host_.poll_step();
+        if (pass(host_) || !host_.sleeps_when_idle()) {
+            return;
+        }
+        host_.sleep_until(std::min(change_us, next_due(host_.now_us())));
+        pass(host_);
+    }
+
+    void wait_until(std::uint64_t deadline_us) override {
+        pass(host_);
+        while (host_.now_us() < deadline_us) {
+            host_.sleep_until(std::min(deadline_us, next_due(host_.now_us())));
+            pass(host_);
+        }
+    }
+
+private:
+    HostBackend& host_;
+};
+
+}  // namespace
+
+void host_start(const HostOptions& options, HostMaker make) {
+    pc_host_stop();
+    // The whole script is checked before anything opens or runs.
+    Script script = options.script ? script_load(*options.script) : Script{};
+    if (options.data_dir) {
+        pc_files_set_data_dir(*options.data_dir);
+    }
+    pc_devices_reset();
+    pc_video_reset();
+    pc_mouse_host_set_present(true);
+
+    g_host = HostState{};
+    g_host.script = ScriptRunner(std::move(script));
+    g_host.script_ends_run = options.headless || options.script.has_value();
+    g_host.backend = make(options);
+    g_host.machine = std::make_unique<HostMachine>(*g_host.backend);
+    pc_machine_install(g_host.machine.get());
+    try {
+        g_host.backend->begin();
+    } catch (...) {
+        pc_host_stop();
+        throw;
+    }
+    // Without a script the headless host has nothing to do: it ends at the first poll.
+    g_host.ended = g_host.script_ends_run && g_host.script.finished(g_host.backend->now_us());
+}
+
+void pc_host_stop() {
+    if (!host_started()) {
+        return;
+    }
+    // The host closes its audio device and the sound side while its clock still answers.
+    g_host.backend.reset();
+    pc_machine_install(nullptr);
+    g_host = HostState{};
+}
+
+bool pc_host_running() { return host_started(); }
+
+SoundSideOptions host_sound_options(const HostOptions& options) {
+    return {.virtual_time = options.headless, .core = options.opl, .wav = options.wav, .opl_log = options.opl_log};
+}

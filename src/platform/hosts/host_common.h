@@ -1,0 +1,54 @@
+#pragma once
+// Inside the hosts: what a host brings to the virtual PC, and the skeleton that makes any of them the devices'
+// machine. Only the hosts include this. Main line only, except now_us, which the sound side's thread may call.
+#include <cstdint>
+#include <memory>
+
+#include "platform/devices/machine.h"
+#include "platform/hosts/host_options.h"
+#include "platform/sound/sound_side.h"
+
+// One host: where machine time comes from, where host events come from, where the frame goes.
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+    // Called once the host is the running one (its clock answers pc_clock_now_us): opens the sound side and
+    // starts the audio device.
+    virtual void begin() = 0;
+    // Machine time in microseconds since the host started. Any thread.
+    virtual std::uint64_t now_us() const = 0;
+    // Whole seconds of the time of day, 0..86,399.
+    virtual std::uint32_t seconds_of_day() const = 0;
+    // A poll's share of machine time: the headless host lets 1 ms pass; the window host none.
+    virtual void poll_step() = 0;
+    // Feeds pending host events into the devices. True when any arrived.
+    virtual bool take_events() = 0;
+    // The program moved the pointer (driver units): the window host moves the host pointer to match.
+    virtual void warp_pointer(std::uint16_t x, std::uint16_t y) = 0;
+    // True once the user has asked to close the program (the window's close button).
+    virtual bool quit_requested() const = 0;
+    // Shows the frame when it or the colour table changed and a display refresh is due.
+    struct Presented {
+        bool changed;          // the frame or the colour table changed since the previous call: the program draws
+        std::uint64_t due_us;  // when a change not yet shown may be shown; MACHINE_NEVER when the display is up to date
+    };
+    virtual Presented present() = 0;
+    // True when a poll that found nothing to do may sleep (the window host).
+    virtual bool sleeps_when_idle() const = 0;
+    // Lets machine time run until `due_us` or the next host event, whichever comes first (the window host
+    // wakes at least every 50 ms); keeps the sound side up to date where no audio device drives it.
+    virtual void sleep_until(std::uint64_t due_us) = 0;
+};
+
+// Makes a host for the options. Each opens its window and audio device in its constructor, the sound side in
+// begin(), and closes all in its destructor; a window that cannot be opened throws std::runtime_error with a
+// one-line message.
+using HostMaker = std::unique_ptr<HostBackend> (*)(const HostOptions& options);
+std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options);
+
+// Starts a host made by `make`: checks the script, sets the data directory, resets the devices, makes the
+// host and installs it as the devices' machine. What pc_host_start does once it has chosen the host.
+void host_start(const HostOptions& options, HostMaker make);
+
+// The sound side's options as the host options give them.
+SoundSideOptions host_sound_options(const HostOptions& options);

@@ -1,0 +1,14 @@
+#pragma once
+// Stopping the running host and asking whether one runs; what a script's checks throw. Main line only.
+#include <string>
+
+// A malformed script line found when the host starts, or a shot or dump that cannot be written while it runs.
+struct HostScriptError {
+    std::string message;  // "FILE:LINE: what is wrong"
+};
+
+// Stops the running host once, after the program's shut-down: closes its window, audio device and sound side.
+// Does nothing when no host runs. Afterwards (and before the first start) the devices run on their own
+// virtual clock that has no script and never ends.
+void pc_host_stop();
+bool pc_host_running();

@@ -1,0 +1,62 @@
+// The headless host: no window, no audio device, virtual time. A wait jumps to its deadline, a poll lets 1 ms
+// pass; the clock starts at midnight, so the same input always gives the same run.
+#include <memory>
+
+#include "platform/hosts/host_common.h"
+#include "platform/sound/sound_side.h"
+
+namespace {
+
+constexpr std::uint64_t POLL_STEP_US = 1'000;
+constexpr std::uint64_t US_PER_SECOND = 1'000'000;
+constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
+
+class HeadlessHost final : public HostBackend {
+public:
+    explicit HeadlessHost(const HostOptions& options) : options_(options) {}
+    ~HeadlessHost() override {
+        if (sound_open_) {
+            pc_sound_close();
+        }
+    }
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    void begin() override {
+        pc_sound_open(host_sound_options(options_), OPL_NATIVE_RATE_HZ, !options_.mute);
+        sound_open_ = true;
+    }
+
+    std::uint64_t now_us() const override { return now_us_; }
+    std::uint32_t seconds_of_day() const override {
+        return static_cast<std::uint32_t>(now_us_ / US_PER_SECOND % SECONDS_PER_DAY);
+    }
+    void poll_step() override { advance_to(now_us_ + POLL_STEP_US); }
+    bool take_events() override { return false; }
+    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
+    bool quit_requested() const override { return false; }
+    Presented present() override { return {false, MACHINE_NEVER}; }
+    bool sleeps_when_idle() const override { return false; }
+    void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }
+
+private:
+    void advance_to(std::uint64_t us) {
+        if (us <= now_us_) {
+            return;
+        }
+        now_us_ = us;
+        if (sound_open_) {
+            pc_sound_advance_to(now_us_);
+        }
+    }
+
+    HostOptions options_;
+    bool sound_open_ = false;
+    std::uint64_t now_us_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostBackend> host_make_headless(const HostOptions& options) {
+    return std::make_unique<HeadlessHost>(options);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The command-line options of every program that opens the screen, and their parser. Main line only.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/sound/opl_emulator.h"
+
+struct HostOptions {
+    bool headless = false;                          // --headless: no window and no audio device, virtual time
+    std::optional<std::filesystem::path> script;    // --script FILE: timed input (either host)
+    std::optional<std::filesystem::path> data_dir;  // --data DIR
+    int scale = 0;                                  // --scale N: window scale; 0 picks one that fits the display
+    bool fullscreen = false;                        // --fullscreen
+    bool aspect = true;                             // --no-aspect turns the 4:3 correction off
+    bool mute = false;                              // --mute: no audio device, no FM chip
+    OplCore opl = OplCore::nuked;                   // --opl nuked|mame
+    std::optional<std::filesystem::path> wav;       // --wav FILE: everything sounded, 16-bit PCM
+    std::optional<std::filesystem::path> opl_log;   // --opl-log FILE: every chip register write
+};
+
+// Parses the host option at args[0] (with its value at args[1] when it takes one). Returns how many arguments
+// it used: 0 when args[0] is not a host option. A bad or missing value throws HostOptionError.
+struct HostOptionError {
+    std::string message;  // one line, for stderr
+};
+int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& options);
+// The host options, one per line, for --help texts.
+std::string_view pc_host_options_help();

@@ -1,0 +1,113 @@
+// The command-line options of the hosts, shared by every program that opens the screen.
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "platform/hosts/host_options.h"
+
+namespace {
+
+constexpr int MAX_SCALE = 16;
+
+constexpr std::string_view HELP =
+    "  --headless        run without window and audio device, in virtual time\n"
+    "  --script FILE     timed input from FILE; the program ends when the script does\n"
+    "  --data DIR        the data directory\n"
+    "  --scale N         window scale 1..16 (default: the largest that fits the display)\n"
+    "  --fullscreen      start in fullscreen (Alt+Enter toggles it)\n"
+    "  --no-aspect       square pixels instead of the 4:3 picture of the original display\n"
+    "  --mute            no audio device and no FM chip\n"
+    "  --opl nuked|mame  the FM chip emulator (default: nuked)\n"
+    "  --wav FILE        record everything sounded, 16-bit PCM\n"
+    "  --opl-log FILE    record every FM chip register write with its time\n";
+
+// The option's value: the rest of "--name=value", else the next argument.
+struct Value {
+    std::string_view text;
+    int used;  // arguments taken, the option's own included
+};
+
+Value value_of(std::span<const std::string_view> args, std::string_view name, std::string_view what) {
+    const std::string_view arg = args[0];
+    if (arg.size() > name.size()) {
+        return {arg.substr(name.size() + 1), 1};
+    }
+    if (args.size() < 2) {
+        throw HostOptionError{std::string(name) + " needs " + std::string(what)};
+    }
+    return {args[1], 2};
+}
+
+// The options whose value is a path.
+struct PathOption {
+    std::string_view name;
+    std::optional<std::filesystem::path> HostOptions::*member;
+    std::string_view what;  // for the message when the value is missing
+};
+constexpr std::array PATH_OPTIONS{
+    PathOption{"--script", &HostOptions::script, "a file name"},
+    PathOption{"--data", &HostOptions::data_dir, "a directory"},
+    PathOption{"--wav", &HostOptions::wav, "a file name"},
+    PathOption{"--opl-log", &HostOptions::opl_log, "a file name"},
+};
+
+bool is_option(std::string_view arg, std::string_view name) {
+    return arg == name || (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
+}
+
+}  // namespace
+
+int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& options) {
+    if (args.empty()) {
+        return 0;
+    }
+    const std::string_view arg = args[0];
+    if (arg == "--headless") {
+        options.headless = true;
+        return 1;
+    }
+    if (arg == "--fullscreen") {
+        options.fullscreen = true;
+        return 1;
+    }
+    if (arg == "--no-aspect") {
+        options.aspect = false;
+        return 1;
+    }
+    if (arg == "--mute") {
+        options.mute = true;
+        return 1;
+    }
+    for (const PathOption& path : PATH_OPTIONS) {
+        if (is_option(arg, path.name)) {
+            const Value value = value_of(args, path.name, path.what);
+            options.*path.member = value.text;
+            return value.used;
+        }
+    }
+    if (is_option(arg, "--scale")) {
+        const Value value = value_of(args, "--scale", "a number 1.." + std::to_string(MAX_SCALE));
+        int scale = 0;
+        const auto [end, error] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), scale);
+        if (error != std::errc{} || end != value.text.data() + value.text.size() || scale < 1 || scale > MAX_SCALE) {
+            throw HostOptionError{"--scale needs a number 1.." + std::to_string(MAX_SCALE) + ", not '" +
+                                  std::string(value.text) + "'"};
+        }
+        options.scale = scale;
+        return value.used;
+    }
+    if (is_option(arg, "--opl")) {
+        const Value value = value_of(args, "--opl", "nuked or mame");
+        if (value.text == "nuked") {
+            options.opl = OplCore::nuked;
+        } else if (value.text == "mame") {
+            options.opl = OplCore::mame;
+        } else {
+            throw HostOptionError{"--opl needs nuked or mame, not '" + std::string(value.text) + "'"};
+        }
+        return value.used;
+    }
+    return 0;
+}
+
+std::string_view pc_host_options_help() { return HELP; }

@@ -1,0 +1,229 @@
+#include "platform/hosts/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/devices/device_feed.h"
+#include "platform/devices/video.h"
+#include "platform/hosts/capture.h"
+#include "platform/hosts/host_control.h"
+
+namespace {
+
+// A click holds the button this long, so loops that poll the buttons see it held.
+constexpr std::uint64_t CLICK_HOLD_US = 50'000;
+
+std::vector<std::string_view> split_words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t\r", at);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+        words.push_back(line.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+std::optional<std::uint32_t> parse_number(std::string_view word) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::uint16_t> parse_button(std::string_view word) {
+    if (word == "left") {
+        return std::uint16_t{1};
+    }
+    if (word == "right") {
+        return std::uint16_t{2};
+    }
+    if (word == "middle") {
+        return std::uint16_t{4};
+    }
+    return std::nullopt;
+}
+
+// Parses one file's lines; each error names the file and the line.
+class Parser {
+public:
+    explicit Parser(std::string_view name) { script_.name = name; }
+
+    void line(int number, std::string_view text) {
+        line_ = number;
+        words_ = split_words(text.substr(0, text.find('#')));
+        if (words_.empty()) {
+            return;
+        }
+        const std::string_view verb = words_[0];
+        if (verb == "wait") {
+            arguments(1, 1, "MS");
+            const auto ms = parse_number(words_[1]);
+            if (!ms) {
+                fail("'" + std::string(words_[1]) + "' is not a number of milliseconds");
+            }
+            script_.end_us += std::uint64_t{*ms} * 1000;
+        } else if (verb == "move") {
+            arguments(2, 2, "X Y");
+            add_move();
+        } else if (verb == "down" || verb == "up") {
+            arguments(1, 1, "B");
+            add(verb == "down" ? ScriptAction::down : ScriptAction::up).button = button(words_[1]);
+        } else if (verb == "click") {
+            arguments(2, 3, "X Y [B]");
+            const std::uint16_t mask = words_.size() == 4 ? button(words_[3]) : 1;
+            add_move();
+            add(ScriptAction::down).button = mask;
+            script_.end_us += CLICK_HOLD_US;
+            add(ScriptAction::up).button = mask;
+        } else if (verb == "key") {
+            arguments(1, 1, "NAME");
+            const auto key = pc_key_from_name(words_[1]);
+            if (!key) {
+                fail("unknown key '" + std::string(words_[1]) + "'");
+            }
+            add(ScriptAction::key).key = *key;
+        } else if (verb == "shot" || verb == "dump") {
+            arguments(1, 1, "FILE");
+            add(verb == "shot" ? ScriptAction::shot : ScriptAction::dump).file = std::string(words_[1]);
+        } else {
+            fail("unknown command '" + std::string(verb) + "'");
+        }
+    }
+
+    Script take() { return std::move(script_); }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw HostScriptError{script_.name + ":" + std::to_string(line_) + ": " + what};
+    }
+
+    // Checks the count of arguments against the command's form, "X Y [B]" for a click.
+    void arguments(std::size_t least, std::size_t most, std::string_view form) const {
+        const std::size_t given = words_.size() - 1;
+        if (given < least) {
+            fail(std::string(words_[0]) + " needs " + std::string(form));
+        }
+        if (given > most) {
+            fail("too many arguments: " + std::string(words_[0]) + " " + std::string(form));
+        }
+    }
+
+    std::uint16_t coordinate(std::string_view word, std::uint32_t limit, const char* axis) const {
+        const auto value = parse_number(word);
+        if (!value || *value >= limit) {
+            fail(std::string(axis) + " must be a screen pixel 0.." + std::to_string(limit - 1) + ", not '" +
+                 std::string(word) + "'");
+        }
+        return static_cast<std::uint16_t>(*value);
+    }
+
+    std::uint16_t button(std::string_view word) const {
+        const auto mask = parse_button(word);
+        if (!mask) {
+            fail("unknown button '" + std::string(word) + "' (left, right or middle)");
+        }
+        return *mask;
+    }
+
+    ScriptCommand& add(ScriptAction action) {
+        script_.commands.push_back(ScriptCommand{action, script_.end_us, line_, 0, 0, 0, {}, {}});
+        return script_.commands.back();
+    }
+
+    void add_move() {
+        const std::uint16_t x = coordinate(words_[1], VIDEO_WIDTH, "X");
+        const std::uint16_t y = coordinate(words_[2], VIDEO_HEIGHT, "Y");
+        ScriptCommand& move = add(ScriptAction::move);
+        move.x = x;
+        move.y = y;
+    }
+
+    Script script_;
+    int line_ = 0;
+    std::vector<std::string_view> words_;
+};
+
+}  // namespace
+
+Script script_parse(std::string_view name, std::string_view text) {
+    Parser parser(name);
+    int number = 1;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        parser.line(number++, text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parser.take();
+}
+
+Script script_load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw HostScriptError{file.string() + ": cannot read it"};
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return script_parse(file.string(), text);
+}
+
+bool ScriptRunner::run_due(std::uint64_t now_us) {
+    bool ran = false;
+    while (next_ < script_.commands.size() && script_.commands[next_].at_us <= now_us) {
+        run(script_.commands[next_++]);
+        ran = true;
+    }
+    return ran;
+}
+
+void ScriptRunner::run(const ScriptCommand& command) {
+    switch (command.action) {
+    case ScriptAction::move:
+        // Two driver units per screen pixel across.
+        x_ = static_cast<std::uint16_t>(command.x * 2);
+        y_ = command.y;
+        break;
+    case ScriptAction::down: buttons_ = static_cast<std::uint16_t>(buttons_ | command.button); break;
+    case ScriptAction::up: buttons_ = static_cast<std::uint16_t>(buttons_ & ~command.button); break;
+    case ScriptAction::key:
+        pc_kbd_host_key(command.key.code);
+        pc_kbd_host_release(command.key.make);
+        return;
+    case ScriptAction::shot:
+    case ScriptAction::dump:
+        try {
+            if (command.action == ScriptAction::shot) {
+                pc_capture_png(command.file);
+            } else {
+                pc_capture_dump(command.file);
+            }
+        } catch (const std::runtime_error& error) {
+            throw HostScriptError{script_.name + ":" + std::to_string(command.line) + ": " + error.what()};
+        }
+        return;
+    }
+    pc_mouse_host_event(buttons_, x_, y_);
+}
+
+void ScriptRunner::pointer_moved(std::uint16_t x, std::uint16_t y) {
+    x_ = x;
+    y_ = y;
+}
+
+std::uint64_t ScriptRunner::next_due_us() const {
+    return next_ < script_.commands.size() ? script_.commands[next_].at_us : script_.end_us;
+}
+
+bool ScriptRunner::finished(std::uint64_t now_us) const {
+    return next_ == script_.commands.size() && now_us >= script_.end_us;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The script of timed input (--script FILE): one command a line, run when machine time reaches it.
+// Main line only.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/devices/keyboard_layout.h"
+
+enum class ScriptAction : std::uint8_t { move, down, up, key, shot, dump };
+
+struct ScriptCommand {
+    ScriptAction action;
+    std::uint64_t at_us;         // machine time at which it runs: the sum of the waits before it
+    int line;                    // line number in the file, from 1
+    std::uint16_t x;             // move: screen pixel 0..319
+    std::uint16_t y;             // move: screen pixel 0..199
+    std::uint16_t button;        // down, up: driver mask bit (1 left, 2 right, 4 middle)
+    HostKey key;                 // key
+    std::filesystem::path file;  // shot, dump
+};
+
+struct Script {
+    std::string name;                     // the file as named, for messages
+    std::vector<ScriptCommand> commands;  // in the order they run
+    std::uint64_t end_us = 0;             // machine time after the last wait
+};
+
+// Parses and checks the whole text; `name` names it in messages. A malformed line throws HostScriptError
+// "NAME:LINE: what is wrong".
+Script script_parse(std::string_view name, std::string_view text);
+// Reads and parses a file; a file that cannot be read throws HostScriptError "FILE: cannot read it".
+Script script_load(const std::filesystem::path& file);
+
+// Runs the commands of a parsed script as machine time reaches them, feeding the devices.
+class ScriptRunner {
+public:
+    ScriptRunner() = default;
+    explicit ScriptRunner(Script script) : script_(std::move(script)) {}
+    // Runs every command due at `now_us`. True when any ran. A capture that cannot be written throws
+    // HostScriptError naming the script line.
+    bool run_due(std::uint64_t now_us);
+    // The program moved the pointer to driver units x, y: down and up press there until the next move.
+    void pointer_moved(std::uint16_t x, std::uint16_t y);
+    // Machine time of the next command, or of the script's end once every command has run.
+    std::uint64_t next_due_us() const;
+    // True when every command has run and machine time has reached the script's end.
+    bool finished(std::uint64_t now_us) const;
+
+private:
+    void run(const ScriptCommand& command);
+
+    Script script_;
+    std::size_t next_ = 0;
+    std::uint16_t buttons_ = 0;  // driver mask held by the script
+    std::uint16_t x_ = 0;        // pointer in driver units, where the driver has it after power-on
+    std::uint16_t y_ = 0;
+};

@@ -1,0 +1,437 @@
+// The window host on SDL2: the frame through the colour table in a window, host keys and pointer fed into
+// the devices, the sound side in the audio callback. SDL is included only in this folder.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/devices/device_feed.h"
+#include "platform/devices/video.h"
+#include "platform/sound/sound_side.h"
+#include "platform/window/window_host.h"
+#include "platform/window/window_keys.h"
+
+namespace {
+
+constexpr int DRIVER_WIDTH = 640;            // driver units across: two per screen pixel
+constexpr double ASPECT_PIXEL_HEIGHT = 1.2;  // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
+constexpr int DEFAULT_REFRESH_HZ = 60;
+// The longest the host sleeps between two delivery passes: a loop that watches the BIOS tick counter still
+// sees it move about as often as it changes, events that a device holds back for a while (the driver keeps
+// a press for the main line to see) still come, and without an audio device the sound side keeps up.
+constexpr std::uint64_t IDLE_SLICE_US = 50'000;
+constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
+
+struct Layout {
+    SDL_Rect dest;  // where the frame goes, in renderer output pixels
+    double window_to_output_x;
+    double window_to_output_y;
+};
+
+// Owners of what SDL hands out, so a host that fails half-way through opening closes what it opened.
+struct SdlDestroy {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+template <typename T>
+using SdlPtr = std::unique_ptr<T, SdlDestroy>;
+
+class SdlSubsystem {
+public:
+    explicit SdlSubsystem(Uint32 flags) : flags_(flags), open_(SDL_InitSubSystem(flags) == 0) {}
+    ~SdlSubsystem() {
+        if (open_) {
+            SDL_QuitSubSystem(flags_);
+        }
+    }
+    SdlSubsystem(const SdlSubsystem&) = delete;
+    SdlSubsystem& operator=(const SdlSubsystem&) = delete;
+    bool open() const { return open_; }
+
+private:
+    Uint32 flags_;
+    bool open_;
+};
+
+class AudioDevice {
+public:
+    AudioDevice() = default;
+    ~AudioDevice() { close(); }
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+    void open(SDL_AudioDeviceID id) { id_ = id; }
+    void close() {
+        if (id_ != 0) {
+            SDL_CloseAudioDevice(id_);
+            id_ = 0;
+        }
+    }
+    SDL_AudioDeviceID id() const { return id_; }
+
+private:
+    SDL_AudioDeviceID id_ = 0;
+};
+
+class WindowHost final : public HostBackend {
+public:
+    explicit WindowHost(const HostOptions& options);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void begin() override;
+    std::uint64_t now_us() const override;
+    std::uint32_t seconds_of_day() const override;
+    void poll_step() override {}
+    bool take_events() override;
+    void warp_pointer(std::uint16_t x, std::uint16_t y) override;
+    bool quit_requested() const override { return quit_; }
+    Presented present() override;
+    bool sleeps_when_idle() const override { return true; }
+    void sleep_until(std::uint64_t due_us) override;
+
+private:
+    static void audio_callback(void* unused, Uint8* stream, int bytes);
+    void follow_sound();
+    void handle(const SDL_Event& event);
+    void feed_pointer(int window_x, int window_y);
+    void toggle_fullscreen();
+    Layout layout() const;
+    void draw();
+
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    HostOptions options_;
+    bool quit_ = false;
+    SdlSubsystem video_{SDL_INIT_VIDEO};
+    SdlPtr<SDL_Window> window_;
+    SdlPtr<SDL_Renderer> renderer_;
+    SdlPtr<SDL_Texture> texture_;
+    SdlSubsystem audio_system_;
+    AudioDevice audio_;
+    std::uint32_t rate_ = OPL_NATIVE_RATE_HZ;  // the audio device's sample rate
+    bool sound_open_ = false;
+    std::uint64_t refresh_us_ = 1'000'000 / DEFAULT_REFRESH_HZ;
+
+    // What the last pass saw, and whether the display still shows something older.
+    std::array<std::uint8_t, VIDEO_FRAME_BYTES> seen_frame_{};
+    std::array<std::uint32_t, 256> seen_palette_{};
+    bool dirty_ = true;
+    std::optional<std::uint64_t> last_present_us_;
+
+    std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
+    std::optional<SDL_Point> warped_to_;                       // the motion event our own warp causes is not the user's
+};
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
+}
+
+// The frame's height in widths of its pixels, as the display shows it.
+double shown_height(bool aspect) { return VIDEO_HEIGHT * (aspect ? ASPECT_PIXEL_HEIGHT : 1.0); }
+
+// The largest integer scale at which the window fits the display, at least 1.
+int fitting_scale(bool aspect) {
+    SDL_Rect usable{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double height = shown_height(aspect);
+    // Leave room for the window's frame and title bar.
+    const int across = static_cast<int>(usable.w * 0.95 / VIDEO_WIDTH);
+    const int down = static_cast<int>(usable.h * 0.9 / height);
+    return std::max(1, std::min(across, down));
+}
+
+std::uint16_t button_mask(Uint8 sdl_button) {
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+WindowHost::WindowHost(const HostOptions& options)
+    : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO) {
+    if (!video_.open()) {
+        fail("no video");
+    }
+    // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
+    // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh_us_ = 1'000'000 / static_cast<std::uint64_t>(mode.refresh_rate);
+    }
+    const int scale = options.scale > 0 ? options.scale : fitting_scale(options_.aspect);
+    const int width = VIDEO_WIDTH * scale;
+    const int height = static_cast<int>(std::lround(shown_height(options_.aspect) * scale));
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_.reset(SDL_CreateWindow("zeplo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+    if (!window_) {
+        fail("no window");
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer_) {
+        fail("no renderer");
+    }
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, VIDEO_WIDTH,
+                                     VIDEO_HEIGHT));
+    if (!texture_) {
+        fail("no texture");
+    }
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    // The program draws its own pointer.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StopTextInput();
+
+    if (!options.mute && audio_system_.open()) {
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(OPL_NATIVE_RATE_HZ);
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = AUDIO_BUFFER_SAMPLES;
+        want.callback = &WindowHost::audio_callback;
+        SDL_AudioSpec have{};
+        audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
+        if (audio_.id() != 0) {
+            rate_ = static_cast<std::uint32_t>(have.freq);
+        }
+    }
+}
+
+WindowHost::~WindowHost() {
+    // The callback stops before the sound side closes.
+    audio_.close();
+    if (sound_open_) {
+        pc_sound_close();
+    }
+}
+
+void WindowHost::begin() {
+    // No audio device means no FM chip: the program runs silent, as the original does without a card.
+    pc_sound_open(host_sound_options(options_), rate_, audio_.id() != 0);
+    sound_open_ = true;
+    if (audio_.id() != 0) {
+        SDL_PauseAudioDevice(audio_.id(), 0);
+    }
+}
+
+void WindowHost::audio_callback(void* /*unused*/, Uint8* stream, int bytes) {
+    pc_sound_render(std::span<std::int16_t>(reinterpret_cast<std::int16_t*>(stream),
+                                            static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));
+}
+
+std::uint64_t WindowHost::now_us() const {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+std::uint32_t WindowHost::seconds_of_day() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+void WindowHost::follow_sound() {
+    if (audio_.id() == 0) {
+        pc_sound_advance_to(now_us());
+    }
+}
+
+bool WindowHost::take_events() {
+    follow_sound();
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+        any = true;
+    }
+    return any;
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            quit_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            dirty_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // The releases of keys held now go to another window: let them go here, or a raw keyboard
+            // handler would see them held for good.
+            for (std::uint8_t& make : held_make_) {
+                if (make != 0) {
+                    pc_kbd_host_release(make);
+                    make = 0;
+                }
+            }
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
+            if (event.key.repeat == 0) {
+                toggle_fullscreen();
+            }
+            break;
+        }
+        if (const auto host_key = pc_key_from_sdl(key.scancode, key.mod)) {
+            held_make_[key.scancode] = host_key->make;
+            pc_kbd_host_key(host_key->code);
+        }
+        break;
+    }
+    case SDL_KEYUP: {
+        std::uint8_t& make = held_make_[event.key.keysym.scancode];
+        if (make != 0) {
+            pc_kbd_host_release(make);
+            make = 0;
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (warped_to_ && warped_to_->x == event.motion.x && warped_to_->y == event.motion.y) {
+            warped_to_.reset();
+            break;
+        }
+        feed_pointer(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const std::uint16_t mask = button_mask(event.button.button);
+        if (mask == 0) {
+            break;
+        }
+        buttons_ = static_cast<std::uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | mask : buttons_ & ~mask);
+        feed_pointer(event.button.x, event.button.y);
+        break;
+    }
+    default: break;
+    }
+}
+
+Layout WindowHost::layout() const {
+    int window_w = 1;
+    int window_h = 1;
+    int output_w = 1;
+    int output_h = 1;
+    SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+    SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
+    const double height = shown_height(options_.aspect);
+    // Whole multiples of the pixel width where they fit, so every pixel is as wide as every other.
+    const int whole = std::min(output_w / VIDEO_WIDTH, static_cast<int>(output_h / height));
+    const double scale = whole >= 1 ? whole : std::min(double(output_w) / VIDEO_WIDTH, output_h / height);
+    const int dest_w = std::max(1, static_cast<int>(std::lround(VIDEO_WIDTH * scale)));
+    const int dest_h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    return {{(output_w - dest_w) / 2, (output_h - dest_h) / 2, dest_w, dest_h},
+            double(output_w) / std::max(1, window_w),
+            double(output_h) / std::max(1, window_h)};
+}
+
+void WindowHost::feed_pointer(int window_x, int window_y) {
+    const Layout at = layout();
+    const double x = (window_x * at.window_to_output_x - at.dest.x) * DRIVER_WIDTH / at.dest.w;
+    const double y = (window_y * at.window_to_output_y - at.dest.y) * VIDEO_HEIGHT / at.dest.h;
+    const auto driver_x = static_cast<std::uint16_t>(std::clamp(static_cast<int>(std::floor(x)), 0, DRIVER_WIDTH - 1));
+    const auto driver_y = static_cast<std::uint16_t>(std::clamp(static_cast<int>(std::floor(y)), 0, VIDEO_HEIGHT - 1));
+    pc_mouse_host_event(buttons_, driver_x, driver_y);
+}
+
+void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
+    // Only a pointer that is over our window follows the program; elsewhere it belongs to the user.
+    if (SDL_GetMouseFocus() != window_.get()) {
+        return;
+    }
+    const Layout at = layout();
+    const double output_x = at.dest.x + (x + 0.5) * at.dest.w / DRIVER_WIDTH;
+    const double output_y = at.dest.y + (y + 0.5) * at.dest.h / VIDEO_HEIGHT;
+    const SDL_Point to{static_cast<int>(output_x / at.window_to_output_x),
+                       static_cast<int>(output_y / at.window_to_output_y)};
+    SDL_WarpMouseInWindow(window_.get(), to.x, to.y);
+    warped_to_ = to;
+}
+
+void WindowHost::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    dirty_ = true;
+}
+
+HostBackend::Presented WindowHost::present() {
+    const auto frame = pc_video_frame();
+    const auto palette = pc_video_visible_palette();
+    const bool changed =
+        palette != seen_palette_ || std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
+    if (changed) {
+        std::copy(frame.begin(), frame.end(), seen_frame_.begin());
+        seen_palette_ = palette;
+        dirty_ = true;
+    }
+    if (!dirty_) {
+        return {changed, MACHINE_NEVER};
+    }
+    const std::uint64_t now = now_us();
+    if (last_present_us_ && now < *last_present_us_ + refresh_us_) {
+        return {changed, *last_present_us_ + refresh_us_};
+    }
+    draw();
+    last_present_us_ = now;
+    dirty_ = false;
+    return {changed, MACHINE_NEVER};
+}
+
+void WindowHost::draw() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+        pc_video_convert_frame(seen_frame_, seen_palette_, pixels, pitch);
+        SDL_UnlockTexture(texture_.get());
+    }
+    const Layout at = layout();
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &at.dest);
+    SDL_RenderPresent(renderer_.get());
+}
+
+void WindowHost::sleep_until(std::uint64_t due_us) {
+    const std::uint64_t now = now_us();
+    if (due_us > now) {
+        const std::uint64_t left = std::min(due_us - now, IDLE_SLICE_US);
+        if (left >= 1000) {
+            // Whole milliseconds in the event wait, so a host event ends the sleep at once; the rest below.
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(left / 1000));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(left));
+        }
+    }
+    follow_sound();
+}
+
+}  // namespace
+
+std::unique_ptr<HostBackend> host_make_window(const HostOptions& options) {
+    return std::make_unique<WindowHost>(options);
+}

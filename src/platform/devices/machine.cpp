@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/devices/device_feed.h"
-
 namespace {
 
 constexpr std::uint64_t POLL_STEP_US = 1'000;
 constexpr std::uint64_t US_PER_SECOND = 1'000'000;
 constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
 
-// Virtual time from midnight, with mouse events delivered at every pass; a pointer warp has no host to move.
+std::atomic<void (*)()> g_delivery{nullptr};
+
+// Virtual time from midnight, with the planted event delivery run at every pass.
 class UntimedMachine final : public Machine {
 public:
     std::uint64_t now_us() const override { return now_us_.load(std::memory_order_relaxed); }
@@ -33,8 +33,9 @@ public:
 
 private:
     static void pass() {
-        pc_mouse_take_warp();
-        pc_mouse_deliver_events();
+        if (void (*deliver)() = g_delivery.load(std::memory_order_acquire)) {
+            deliver();
+        }
     }
 
     std::atomic<std::uint64_t> now_us_{0};
@@ -53,6 +54,8 @@ Machine& machine() {
 }  // namespace
 
 void pc_machine_install(Machine* installed) { g_installed.store(installed, std::memory_order_release); }
+
+void pc_machine_plant_delivery(void (*deliver)()) { g_delivery.store(deliver, std::memory_order_release); }
 
 std::uint64_t pc_machine_now_us() { return machine().now_us(); }
 

@@ -29,6 +29,9 @@ public:
 
 // The running host installs its machine when it starts and removes it (nullptr) when it stops.
 void pc_machine_install(Machine* machine);
+// The devices' own machine has no host to deliver events: the mouse driver plants its event delivery here
+// once it has events queued, and every pass of that machine runs it. A host's machine delivers them itself.
+void pc_machine_plant_delivery(void (*deliver)());
 
 // The installed machine's calls; main line only, except pc_machine_now_us, which any thread may call.
 std::uint64_t pc_machine_now_us();

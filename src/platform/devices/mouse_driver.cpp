@@ -187,6 +187,7 @@ void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y
     }
     mouse.queue[(mouse.queue_first + mouse.queue_count) % QUEUE_SLOTS] = event;
     ++mouse.queue_count;
+    pc_machine_plant_delivery(pc_mouse_deliver_events);
 }
 
 void pc_mouse_host_motion(int dx, int dy) {

@@ -2,25 +2,11 @@
 // clue sets known, with a great many solutions or none at all (target: under 100 ms each).
 #include <benchmark/benchmark.h>
 
+#include "clue_builders.h"
 #include "game/solver.h"
 #include "game/stages.h"
 
 namespace {
-
-LineClue runs(std::initializer_list<int> lengths) {
-    LineClue clue;
-    for (const int length : lengths) {
-        clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
-    }
-    return clue;
-}
-
-ClueSet uniform(const LineClue& rows, const LineClue& columns) {
-    ClueSet clues;
-    clues.rows.fill(rows);
-    clues.columns.fill(columns);
-    return clues;
-}
 
 void all_stages(benchmark::State& state) {
     game_stages_init();

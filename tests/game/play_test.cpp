@@ -21,17 +21,12 @@ std::array<std::uint8_t, 121> diagonal_stage() {
     return stage;
 }
 
-// The stage a solved check moves to, and whether it shows the ending first, for a seed.
-struct AfterSolve {
-    bool ending;
-    int stage;
-};
-AfterSolve after_solve(std::uint16_t seed) {
-    game_srand(seed);
-    const bool ending = game_rand() % 20 == 0;
-    game_rand();  // the song
-    return {ending, game_rand() % 100};
-}
+// What a board solved at the first check leads to for two seeds: with --seed 3 no ending and stage 65, with
+// --seed 14 the ending and then stage 48.
+constexpr std::uint16_t SEED_WITHOUT_ENDING = 3;
+constexpr int STAGE_AFTER_SEED_3 = 65;
+constexpr std::uint16_t SEED_WITH_ENDING = 14;
+constexpr int STAGE_AFTER_SEED_14 = 48;
 
 // Where the first sound after `from_s` starts, searched for up to a second.
 double onset(const std::function<double(double, double)>& level, double from_s) {
@@ -54,16 +49,14 @@ protected:
 
 TEST_F(PlayTest, ClickingThePictureThenCheckPlaysTheRisingToneAndSetsUpARandomStage) {
     write_stages(diagonal_stage());
-    std::uint16_t seed = 3;
-    while (after_solve(seed).ending || after_solve(seed).stage == 0) ++seed;
-    const AfterSolve next = after_solve(seed);
+    const int next_stage = STAGE_AFTER_SEED_3;
 
     std::string script(TO_PLAY);
     for (int i = 0; i < 3; ++i) script += click_cell(i, i);
     script += "move 2 196\nwait 100\ndump marked.dump\n";  // at 2.2 s
     script += CHECK_CLICK;
     script += "wait 1200\nmove 2 196\nwait 100\ndump next.dump\n";
-    ASSERT_EQ(run(script, seed), 0);
+    ASSERT_EQ(run(script, SEED_WITHOUT_ENDING), 0);
 
     const Dump marked = dump("marked.dump");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cell_look(marked, i, i), CELL_FILLED);
@@ -80,15 +73,15 @@ TEST_F(PlayTest, ClickingThePictureThenCheckPlaysTheRisingToneAndSetsUpARandomSt
     EXPECT_LT(high, 260.0);
     EXPECT_GT(high, low * 1.4);
 
-    EXPECT_EQ(current_stage, next.stage);
+    EXPECT_EQ(current_stage, next_stage);
     const Dump fresh = dump("next.dump");
     for (int c = 0; c < GRID_SIZE; ++c) {
         for (int r = 0; r < GRID_SIZE; ++r) EXPECT_EQ(cell_look(fresh, c, r), CELL_PLAIN) << c << "," << r;
     }
     // The stage bar has the new stage's height: 2s + 2 pixels.
-    EXPECT_EQ(fresh.at(319, 198 - 2 * next.stage), STAGE_BAR_COLOUR);
-    if (next.stage < 99) {
-        EXPECT_EQ(fresh.at(319, 197 - 2 * next.stage), 0);
+    EXPECT_EQ(fresh.at(319, 198 - 2 * next_stage), STAGE_BAR_COLOUR);
+    if (next_stage < 99) {
+        EXPECT_EQ(fresh.at(319, 197 - 2 * next_stage), 0);
     }
 }
 
@@ -181,14 +174,12 @@ TEST_F(PlayTest, OneSolvedStageInTwentyShowsTheEndingPicture) {
     std::array<std::uint8_t, 121> empty{};
     empty.fill(CELL_MARKED);
     write_stages(empty);
-    std::uint16_t seed = 1;
-    while (!after_solve(seed).ending) ++seed;
 
     std::string script(TO_PLAY);
     script += "move 2 196\nwait 50\ndump play.dump\n";
     script += CHECK_CLICK;
     script += "wait 1000\ndump ending.dump\nclick 160 100\nwait 600\nmove 2 196\nwait 50\ndump back.dump\n";
-    ASSERT_EQ(run(script, seed), 0);
+    ASSERT_EQ(run(script, SEED_WITH_ENDING), 0);
 
     const Dump play = dump("play.dump");
     const Dump ending = dump("ending.dump");
@@ -199,7 +190,7 @@ TEST_F(PlayTest, OneSolvedStageInTwentyShowsTheEndingPicture) {
     EXPECT_GT(differing, 32000);
     // After it the play screen is back with the program palette and the next stage set up.
     EXPECT_EQ(back.dac, play.dac);
-    EXPECT_EQ(current_stage, after_solve(seed).stage);
+    EXPECT_EQ(current_stage, STAGE_AFTER_SEED_14);
     EXPECT_EQ(cell_look(back, 0, 0), CELL_PLAIN);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "clue_builders.h"
 #include "game/solver.h"
 #include "picture.h"
 
@@ -183,21 +184,6 @@ TEST(Solver, NearlyDeterminedPicturesWithOneOpenBlock) {
         EXPECT_TRUE(solves(result.solutions[0], clues));
         EXPECT_EQ(result.line_solvable, count == 1 && line_logic_solves(clues)) << bits;
     }
-}
-
-LineClue runs(std::initializer_list<int> lengths) {
-    LineClue clue;
-    for (const int length : lengths) {
-        clue.runs[clue.count++] = static_cast<std::uint8_t>(length);
-    }
-    return clue;
-}
-
-ClueSet uniform(const LineClue& rows, const LineClue& columns) {
-    ClueSet clues;
-    clues.rows.fill(rows);
-    clues.columns.fill(columns);
-    return clues;
 }
 
 TEST(Solver, AnswersExtremeClueSets) {

@@ -87,7 +87,9 @@ TEST(StageText, NamesTheLineOfTheFirstFault) {
         {replace_line(14, "stage 2: two"), 14, "stage 2 where stage 1 was expected"},
         {replace_line(27, "stages 2: two"), 27, "expected \"stage 2: TITLE\""},
         {replace_line(13, "..........."), 13, "a blank line must follow"},
-        {good.substr(0, line_start(1288)), 1288, "stage 99 is missing"},
+        {"", 1, "a source begins with stage 0"},
+        {good.substr(0, line_start(1288)) + "# a note\n", 1289, "a comment must come before a stage"},
+        {replace_line(27, "# two"), 28, "expected \"stage 2: TITLE\""},
         {good.substr(0, line_start(1296)), 1296, "stage 99 has only 7 of its 11 rows"},
         {good + "\nstage 100: extra\n", 1301, "text after the last stage"},
     };
@@ -97,6 +99,25 @@ TEST(StageText, NamesTheLineOfTheFirstFault) {
         EXPECT_EQ(parsed.error_line, c.line) << c.says << " / " << parsed.error;
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
     }
+}
+
+TEST(StageText, ASourceMayStopEarlyAndCarryCommentsBeforeItsStages) {
+    StageSource source = random_source(9);
+    source.count = 3;
+    const std::string text = stage_text_write(source);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 * 12 + 2);  // three stages, two blank lines between
+    std::string commented = "# first\n" + text;
+    commented.insert(commented.find("stage 2:"), "# needs guessing\n# and a second line\n");
+    const StageSourceResult parsed = stage_text_parse(commented + "\n\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error_line << ": " << parsed.error;
+    EXPECT_EQ(parsed.source.count, 3);
+    EXPECT_EQ(parsed.source.stages[2], source.stages[2]);
+    EXPECT_EQ(parsed.source.titles[2], "picture 2");
+    // The stages after the last are entirely filled and untitled, as a short stage file leaves them.
+    EXPECT_EQ(parsed.source.stages[3], Stage{});
+    EXPECT_EQ(parsed.source.titles[99], "");
+    EXPECT_TRUE(stage_text_is_source(commented));
+    EXPECT_FALSE(stage_text_is_source(std::string(STAGE_FILE_BYTES, '\0')));
 }
 
 TEST(StageText, FindsBytesThatHaveNoCharacter) {

@@ -1,6 +1,7 @@
 #include "description.h"
 
 #include <charconv>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -27,7 +28,13 @@ DescriptionResult description_parse(std::string_view text) {
     DescriptionResult result;
     constexpr std::string_view size = "11x11:";
     if (!text.starts_with(size)) {
-        result.error = "a description begins with \"11x11:\"";
+        int width = 0;
+        int height = 0;
+        char x = 0;
+        char colon = 0;
+        std::istringstream in{std::string{text.substr(0, text.find(':') + 1)}};
+        const bool other_size = (in >> width >> x >> height >> colon) && x == 'x' && colon == ':';
+        result.error = other_size ? description_size_error(width, height) : "a description begins with \"11x11:\"";
         return result;
     }
     const std::vector<std::string_view> fields = split(text.substr(size.size()), '/');
@@ -58,4 +65,23 @@ DescriptionResult description_parse(std::string_view text) {
     }
     result.ok = true;
     return result;
+}
+
+std::string description_write(const ClueSet& clues) {
+    std::string text = "11x11:";
+    const auto write_line = [&](const LineClue& line) {
+        for (int run = 0; run < line.count; ++run) {
+            text += (run > 0 ? "." : "") + std::to_string(line.runs[static_cast<std::size_t>(run)]);
+        }
+        text += line.count == 0 ? "0" : "";
+    };
+    for (std::size_t line = 0; line < 2 * GRID_SIZE; ++line) {
+        text += line > 0 ? "/" : "";
+        write_line(line < GRID_SIZE ? clues.columns[line] : clues.rows[line - GRID_SIZE]);
+    }
+    return text;
+}
+
+std::string description_size_error(int width, int height) {
+    return "a " + std::to_string(width) + "x" + std::to_string(height) + " puzzle (width x height); a stage is 11x11";
 }

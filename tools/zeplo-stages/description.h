@@ -13,3 +13,8 @@ struct DescriptionResult {
 };
 
 DescriptionResult description_parse(std::string_view text);
+// The description of a clue set, an empty line written as "0".
+std::string description_write(const ClueSet& clues);
+// The refusal for a puzzle of another size than a stage's, e.g. "a 10x11 puzzle (width x height); a stage is
+// 11x11".
+std::string description_size_error(int width, int height);

@@ -1,5 +1,6 @@
 // zeplo-stages: builds the stage file from its text source, writes it back as text, checks that every stage
-// has exactly one solution that line logic finds, shows a stage with its clues and solves clue descriptions.
+// has exactly one solution that line logic finds, shows a stage with its clues, solves clue descriptions, and
+// brings puzzles in from other programs' formats and takes stages out to them.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands.h"
 #include "description.h"
 #include "game/solver.h"
 #include "game/stages.h"
@@ -20,12 +22,12 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: zeplo-stages build SRC.txt OUT.stg | dump IN.stg | check IN.stg|SRC.txt | show IN.stg|SRC.txt N | "
-    "solve 11x11:C1/.../C11/R1/.../R11\n";
+    "solve 11x11:C1/.../C11/R1/.../R11 | import [--first N] IN.non|IN.png|DESCRIPTION... | "
+    "export IN.stg|SRC.txt N|all --as non|description|png OUT\n";
 
-constexpr int EXIT_FAULT = 1;  // a file or stage is not as it should be
-constexpr int EXIT_USAGE = 2;  // the command line is wrong
+}  // namespace
 
-std::optional<std::string> read_text(const std::string& path) {
+std::optional<std::string> stages_read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: cannot open\n", path.c_str());
@@ -33,6 +35,8 @@ std::optional<std::string> read_text(const std::string& path) {
     }
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+namespace {
 
 // A stage file read through the game's own loader; it must hold exactly the 100 stages.
 std::optional<StageSource> read_stage_file(const std::string& path) {
@@ -65,17 +69,31 @@ std::optional<StageSource> read_source(const std::string& path, const std::strin
     return parsed.source;
 }
 
+}  // namespace
+
 // A text source when the file begins like one, else a stage file.
-std::optional<StageSource> read_any(const std::string& path) {
-    const std::optional<std::string> text = read_text(path);
+std::optional<StageSource> stages_read_any(const std::string& path) {
+    const std::optional<std::string> text = stages_read_text(path);
     if (!text) {
         return std::nullopt;
     }
-    return text->starts_with("stage ") ? read_source(path, *text) : read_stage_file(path);
+    return stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path);
 }
 
+std::optional<int> stages_parse_number(const std::string& text) {
+    int stage = -1;
+    std::istringstream in(text);
+    if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
+        std::fprintf(stderr, "stage number \"%s\" is not 0..99\n", text.c_str());
+        return std::nullopt;
+    }
+    return stage;
+}
+
+namespace {
+
 int build(const std::string& source_path, const std::string& out_path) {
-    const std::optional<std::string> text = read_text(source_path);
+    const std::optional<std::string> text = stages_read_text(source_path);
     const std::optional<StageSource> source = text ? read_source(source_path, *text) : std::nullopt;
     if (!source) {
         return EXIT_FAULT;
@@ -116,7 +134,7 @@ const char* class_name(const SolveResult& result) {
 }
 
 int check(const std::string& path) {
-    const std::optional<StageSource> source = read_any(path);
+    const std::optional<StageSource> source = stages_read_any(path);
     if (!source) {
         return EXIT_FAULT;
     }
@@ -148,13 +166,12 @@ std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots) {
 }
 
 int show(const std::string& path, const std::string& number) {
-    int stage = -1;
-    std::istringstream in(number);
-    if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
-        std::fprintf(stderr, "stage number \"%s\" is not 0..99\n", number.c_str());
+    const std::optional<int> parsed = stages_parse_number(number);
+    if (!parsed) {
         return EXIT_USAGE;
     }
-    const std::optional<StageSource> source = read_any(path);
+    const int stage = *parsed;
+    const std::optional<StageSource> source = stages_read_any(path);
     if (!source) {
         return EXIT_FAULT;
     }
@@ -253,6 +270,12 @@ int main(int argc, char** argv) {
     }
     if (command == "solve" && args.size() == 2) {
         return solve(args[1]);
+    }
+    if (command == "import" && args.size() >= 2) {
+        return stages_import({args.begin() + 1, args.end()});
+    }
+    if (command == "export" && args.size() >= 2) {
+        return stages_export({args.begin() + 1, args.end()});
     }
     if (command == "--help" && args.size() == 1) {
         std::fputs(USAGE, stdout);

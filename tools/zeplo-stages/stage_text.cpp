@@ -46,7 +46,12 @@ bool parse_heading(std::string_view line, int& number, std::string_view& title) 
     return true;
 }
 
+// A row holds no space, so "# " never begins one.
+bool is_comment(std::string_view line) { return line.starts_with("# "); }
+
 }  // namespace
+
+bool stage_text_is_source(std::string_view bytes) { return bytes.starts_with("stage ") || is_comment(bytes); }
 
 StageSourceResult stage_text_parse(std::string_view text) {
     StageSourceResult result;
@@ -56,19 +61,29 @@ StageSourceResult stage_text_parse(std::string_view text) {
         result.error = std::move(message);
         return result;
     };
+    const auto only_blank_from = [&](std::size_t from) {
+        return std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                           [](std::string_view line) { return line.empty(); });
+    };
     std::size_t at = 0;
-    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    int stage = 0;
+    for (; stage < STAGE_COUNT; ++stage) {
         if (stage > 0) {
-            if (at >= lines.size() || !lines[at].empty()) {
+            if (only_blank_from(at)) {
+                break;
+            }
+            if (!lines[at].empty()) {
                 return fail(at, "a blank line must follow the 11 rows of a stage");
             }
+            ++at;
+        }
+        while (at < lines.size() && is_comment(lines[at])) {
             ++at;
         }
         int number = -1;
         std::string_view title;
         if (at >= lines.size()) {
-            return fail(at, "stage " + std::to_string(stage) + " is missing; a stage file holds " +
-                                std::to_string(STAGE_COUNT));
+            return fail(at, stage == 0 ? "a source begins with stage 0" : "a comment must come before a stage");
         }
         if (!parse_heading(lines[at], number, title)) {
             return fail(at, "expected \"stage " + std::to_string(stage) + ": TITLE\"");
@@ -107,6 +122,7 @@ StageSourceResult stage_text_parse(std::string_view text) {
     if (at < lines.size()) {
         return fail(at, "text after the last stage; a stage file holds " + std::to_string(STAGE_COUNT));
     }
+    result.source.count = stage;
     result.ok = true;
     return result;
 }
@@ -122,22 +138,27 @@ long stage_text_unwritable_byte(const StageFile& stages) {
     return -1;
 }
 
+std::string stage_text_write_stage(int number, std::string_view title, const Stage& cells) {
+    std::string text = "stage " + std::to_string(number) + ":" + (title.empty() ? "" : " ") + std::string{title} + "\n";
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        for (int column = 0; column < GRID_SIZE; ++column) {
+            text += CELL_CHARS[cells[static_cast<std::size_t>(column * GRID_SIZE + row)]];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 std::string stage_text_write(const StageSource& source) {
     assert(stage_text_unwritable_byte(source.stages) < 0);
+    assert(source.count >= 1 && source.count <= STAGE_COUNT);
     std::string text;
-    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    for (int stage = 0; stage < source.count; ++stage) {
         if (stage > 0) {
             text += '\n';
         }
-        const std::string& title = source.titles[static_cast<std::size_t>(stage)];
-        text += "stage " + std::to_string(stage) + ":" + (title.empty() ? "" : " " + title) + "\n";
-        for (int row = 0; row < GRID_SIZE; ++row) {
-            for (int column = 0; column < GRID_SIZE; ++column) {
-                text += CELL_CHARS[source.stages[static_cast<std::size_t>(stage)]
-                                                [static_cast<std::size_t>(column * GRID_SIZE + row)]];
-            }
-            text += '\n';
-        }
+        text += stage_text_write_stage(stage, source.titles[static_cast<std::size_t>(stage)],
+                                       source.stages[static_cast<std::size_t>(stage)]);
     }
     return text;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The text source of a stage file: for each of the 100 stages a line "stage N: TITLE", then 11 rows of 11
-// cells ('#' filled, '.' plain empty, 'x' marked empty), top row first; a blank line between stages.
+// The text source of a stage file: for each stage a line "stage N: TITLE", then 11 rows of 11 cells ('#' filled,
+// '.' plain empty, 'x' marked empty), top row first; a blank line between stages, which are numbered from 0 on.
+// A source may stop before stage 99: the stages after its last are entirely filled, as those a short stage
+// file does not reach. Lines beginning with "# " just before a stage's heading are comments.
 #include <array>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 struct StageSource {
     StageFile stages{};
     std::array<std::string, STAGE_COUNT> titles{};
+    int count = STAGE_COUNT;  // stages the source lists, 1..100; the others are entirely filled
 };
 
 struct StageSourceResult {
@@ -21,9 +24,14 @@ struct StageSourceResult {
 
 // Reads a whole source; CR before a line end is ignored.
 StageSourceResult stage_text_parse(std::string_view text);
+// True when the file's bytes begin as a source does; a stage file's cell bytes never do.
+bool stage_text_is_source(std::string_view bytes);
 
 // The cell byte a stage file holds that the text cannot show (not 0, 1 or 2): its offset in the file,
 // or -1 when every byte has a character.
 long stage_text_unwritable_byte(const StageFile& stages);
-// The source text of the stages; every cell must be 0, 1 or 2 (see above). Titles may be empty.
+// The source text of the first source.count stages; every cell must be 0, 1 or 2 (see above). Titles may be
+// empty.
 std::string stage_text_write(const StageSource& source);
+// One stage's heading and rows, each line ending in '\n', for a source of stages from elsewhere.
+std::string stage_text_write_stage(int number, std::string_view title, const Stage& cells);

@@ -1,0 +1,61 @@
+#pragma once
+// Runs zeplo-stages from the command line, as a user does, in a fresh directory of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::path(::testing::TempDir()) /
+                     ("tool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(directory_);
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the tool with the arguments (single-quoted for the shell) and collects what it prints.
+    Run run(const std::vector<std::string>& args) const {
+        std::string command = ZEPLO_STAGES_TOOL;
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        command += " >" + (directory_ / "out").string() + " 2>" + (directory_ / "err").string();
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(directory_ / "out"), text(directory_ / "err")};
+    }
+
+    static std::string text(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void write(const std::filesystem::path& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    std::string path(const std::string& name) const { return (directory_ / name).string(); }
+
+    // Dumps the stage file, builds the text again and compares the bytes.
+    void expect_round_trip(const std::string& stage_file) const {
+        const Run dumped = run({"dump", stage_file});
+        ASSERT_EQ(dumped.status, 0) << dumped.err;
+        write(path("dumped.txt"), dumped.out);
+        const Run built = run({"build", path("dumped.txt"), path("again.stg")});
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(text(path("again.stg")), text(stage_file));
+    }
+
+    std::filesystem::path directory_;
+};

@@ -1,0 +1,99 @@
+// zeplo-stages export: stages written as .non files, clue descriptions or pictures, for other nonogram
+// programs; import reads each of them back into the same stage.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "commands.h"
+#include "description.h"
+#include "non_file.h"
+#include "platform/formats/png_image.h"
+#include "stage_png.h"
+
+namespace {
+
+enum class Format : std::uint8_t { non, description, png };
+
+struct FormatName {
+    std::string_view name;
+    Format format;
+    std::string_view extension;  // of the files a whole export writes
+};
+
+constexpr std::array<FormatName, 3> FORMATS = {{
+    {"non", Format::non, ".non"},
+    {"description", Format::description, ".txt"},
+    {"png", Format::png, ".png"},
+}};
+
+bool write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool write_stage(const StageSource& source, int stage, Format format, const std::filesystem::path& path) {
+    const Stage& cells = source.stages[static_cast<std::size_t>(stage)];
+    switch (format) {
+    case Format::non: return write_text(path, non_write(cells, source.titles[static_cast<std::size_t>(stage)]));
+    case Format::description: return write_text(path, description_write(game_clue_set_of(cells)) + "\n");
+    case Format::png:
+        try {
+            stage_png_write(path, cells);
+            return true;
+        } catch (const PngError& error) {
+            std::fprintf(stderr, "%s\n", error.message.c_str());
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int stages_export(const std::vector<std::string>& args) {
+    if (args.size() != 5 || args[2] != "--as") {
+        std::fputs("usage: zeplo-stages export IN.stg|SRC.txt N|all --as non|description|png OUT\n", stderr);
+        return EXIT_USAGE;
+    }
+    const auto* format = std::find_if(FORMATS.begin(), FORMATS.end(), [&](auto& f) { return f.name == args[3]; });
+    if (format == FORMATS.end()) {
+        std::fprintf(stderr, "export: \"%s\" is not non, description or png\n", args[3].c_str());
+        return EXIT_USAGE;
+    }
+    const bool all = args[1] == "all";
+    const std::optional<int> number = all ? std::optional<int>{0} : stages_parse_number(args[1]);
+    if (!number) {
+        return EXIT_USAGE;
+    }
+    const std::optional<StageSource> source = stages_read_any(args[0]);
+    if (!source) {
+        return EXIT_FAULT;
+    }
+    const std::filesystem::path out = args[4];
+    if (!all) {
+        return write_stage(*source, *number, format->format, out) ? 0 : EXIT_FAULT;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error) {
+        std::fprintf(stderr, "%s: cannot make the directory: %s\n", out.c_str(), error.message().c_str());
+        return EXIT_FAULT;
+    }
+    // Two-digit names, so that a shell's sorted "*" gives the stages back in their order.
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        const std::string name = (stage < 10 ? "stage-0" : "stage-") + std::to_string(stage);
+        if (!write_stage(*source, stage, format->format, out / (name + std::string{format->extension}))) {
+            return EXIT_FAULT;
+        }
+    }
+    return 0;
+}

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/stage_text.h"
 #include "picture.h"
-#include "stage_text.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::string flipped(std::string goal, std::size_t at) {
 }
 
 TEST_F(Tool, ImportReadsNonFilesAndRefusesUnfairPuzzles) {
-    const std::string crown_block = stage_text_write_stage(0, "Crown", CROWN) + "\n";
+    const std::string crown_block = game_stage_text_write_stage(0, "Crown", CROWN) + "\n";
     struct Case {
         std::string name;
         std::string text;
@@ -61,7 +61,7 @@ TEST_F(Tool, ImportReadsNonFilesAndRefusesUnfairPuzzles) {
         {"crlf", with_crlf("width 11\nheight 11\ntitle \"Crown\"\n" + CROWN_ROWS + CROWN_COLUMNS + "\n\n"), crown_block,
          ""},
         {"untitled", "width 11\nheight 11\n" + CROWN_ROWS + CROWN_COLUMNS,
-         stage_text_write_stage(0, "untitled", CROWN) + "\n", ""},
+         game_stage_text_write_stage(0, "untitled", CROWN) + "\n", ""},
         {"disagreeing-goal",
          "width 11\nheight 11\n" + CROWN_ROWS + CROWN_COLUMNS + "goal " + flipped(CROWN_GOAL, 3 * 11 + 5) + "\n", "",
          "the goal disagrees with the clues in row 4"},
@@ -105,22 +105,22 @@ TEST_F(Tool, ImportNumbersThePrintedPuzzlesAndMarksThoseThatNeedGuessing) {
     StageSource source;
     source.stages[0] = guessing;
     source.count = 1;
-    write(path("guessing.txt"), stage_text_write(source));
+    write(path("guessing.txt"), game_stage_text_write(source));
     ASSERT_EQ(run({"export", path("guessing.txt"), "0", "--as", "png", path("guess.png")}).status, 0);
 
     const std::string full = "11x11:11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11";
     Stage filled{};
     const Run imported = run({"import", "--first", "40", full, path("missing.non"), path("guess.png"), "11x11:3"});
     EXPECT_EQ(imported.status, 1);
-    EXPECT_EQ(imported.out, stage_text_write_stage(40, "", filled) + "\n# needs guessing\n" +
-                                stage_text_write_stage(41, "guess", guessing) + "\n");
+    EXPECT_EQ(imported.out, game_stage_text_write_stage(40, "", filled) + "\n# needs guessing\n" +
+                                game_stage_text_write_stage(41, "guess", guessing) + "\n");
     EXPECT_EQ(imported.err, path("missing.non") + ": cannot open\n" +
                                 "11x11:3: a description holds 22 lines (11 columns, then 11 rows), not 1\n");
 
     // The numbers end at 99; what does not fit is refused, and a wrong number is a usage error.
     const Run last = run({"import", "--first", "99", full, full});
     EXPECT_EQ(last.status, 1);
-    EXPECT_EQ(last.out, stage_text_write_stage(99, "", filled) + "\n");
+    EXPECT_EQ(last.out, game_stage_text_write_stage(99, "", filled) + "\n");
     EXPECT_EQ(last.err, full + ": no stage number left; the last is 99\n");
     EXPECT_EQ(run({"import", "--first", "100", full}).status, 2);
 }
@@ -128,7 +128,7 @@ TEST_F(Tool, ImportNumbersThePrintedPuzzlesAndMarksThoseThatNeedGuessing) {
 // Every shipped stage goes out in each format and comes back as it was.
 TEST_F(Tool, ExportThenImportGivesBackTheSameStages) {
     const std::string shipped = ZEPLO_SOURCE_DIR "/assets/stages/stages.txt";
-    const StageSourceResult expected = stage_text_parse(text(shipped));
+    const StageSourceResult expected = game_stage_text_parse(text(shipped));
     ASSERT_TRUE(expected.ok);
     for (const std::string format : {"non", "description", "png"}) {
         const Run exported = run({"export", shipped, "all", "--as", format, path(format)});
@@ -141,7 +141,7 @@ TEST_F(Tool, ExportThenImportGivesBackTheSameStages) {
         std::sort(args.begin() + 1, args.end());
         const Run imported = run(args);
         ASSERT_EQ(imported.status, 0) << imported.err;
-        const StageSourceResult back = stage_text_parse(imported.out);
+        const StageSourceResult back = game_stage_text_parse(imported.out);
         ASSERT_TRUE(back.ok) << format << ": " << back.error_line << ": " << back.error;
         EXPECT_EQ(back.source.stages, expected.source.stages) << format;
         EXPECT_EQ(back.source.titles[37], format == "non" ? expected.source.titles[37] : "stage-37") << format;
@@ -154,9 +154,9 @@ TEST_F(Tool, ExportThenImportGivesBackTheSameStages) {
                 run({"export", ZEPLO_TEST_DATA_DIR "/zeplo.stg", std::to_string(stage), "--as", format, out}).status,
                 0);
             const Run imported = run({"import", "--first", std::to_string(stage), out});
-            EXPECT_EQ(imported.out,
-                      stage_text_write_stage(stage, "one", expected.source.stages[static_cast<std::size_t>(stage)]) +
-                          "\n")
+            EXPECT_EQ(imported.out, game_stage_text_write_stage(
+                                        stage, "one", expected.source.stages[static_cast<std::size_t>(stage)]) +
+                                        "\n")
                 << format << " " << stage;
         }
     }

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "game/solver.h"
+#include "game/stage_text.h"
 #include "game/stages.h"
 #include "picture.h"
-#include "stage_text.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Stage mirrored_top_bottom(const Stage& cells) {
 TEST(ShippedStages, SourceAndBuiltFileAgreeAndEveryStageHasATitle) {
     std::ifstream in(ZEPLO_SOURCE_DIR "/assets/stages/stages.txt", std::ios::binary);
     const StageSourceResult parsed =
-        stage_text_parse(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        game_stage_text_parse(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     ASSERT_TRUE(parsed.ok) << parsed.error_line << ": " << parsed.error;
     game_stages_init();
     ASSERT_EQ(game_load_stages_from(ZEPLO_TEST_DATA_DIR "/zeplo.stg"), STAGE_FILE_BYTES);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "description.h"
-#include "stage_text.h"
+#include "game/stage_text.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ StageSource random_source(unsigned seed) {
 
 TEST(StageText, WritesAndReadsBackEveryCellValueAndTitle) {
     const StageSource source = random_source(5);
-    const std::string text = stage_text_write(source);
+    const std::string text = game_stage_text_write(source);
     EXPECT_TRUE(text.starts_with("stage 0:\n"));
     EXPECT_NE(text.find("\nstage 1: picture 1\n"), std::string::npos);
-    const StageSourceResult parsed = stage_text_parse(text);
+    const StageSourceResult parsed = game_stage_text_parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.error_line << ": " << parsed.error;
     EXPECT_EQ(parsed.source.stages, source.stages);
     EXPECT_EQ(parsed.source.titles, source.titles);
@@ -35,14 +35,14 @@ TEST(StageText, WritesAndReadsBackEveryCellValueAndTitle) {
 TEST(StageText, ReadsRowsAsRowsAndCharactersAsColumns) {
     StageSource source;
     source.stages[7].fill(CELL_PLAIN);
-    std::string text = stage_text_write(source);
+    std::string text = game_stage_text_write(source);
     // Stage 7 starts at line 7 * 13 + 1; its second row is two lines further.
     std::size_t at = 0;
     for (int line = 0; line < 7 * 13 + 2; ++line) {
         at = text.find('\n', at) + 1;
     }
     text.replace(at, GRID_SIZE, "..#.......x");
-    const StageSourceResult parsed = stage_text_parse(text);
+    const StageSourceResult parsed = game_stage_text_parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.source.stages[7][2 * GRID_SIZE + 1], CELL_FILLED);
     EXPECT_EQ(parsed.source.stages[7][10 * GRID_SIZE + 1], CELL_MARKED);
@@ -52,16 +52,16 @@ TEST(StageText, ReadsRowsAsRowsAndCharactersAsColumns) {
 TEST(StageText, AcceptsWindowsLineEnds) {
     const StageSource source = random_source(6);
     std::string text;
-    for (const char c : stage_text_write(source)) {
+    for (const char c : game_stage_text_write(source)) {
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    const StageSourceResult parsed = stage_text_parse(text);
+    const StageSourceResult parsed = game_stage_text_parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.source.stages, source.stages);
 }
 
 TEST(StageText, NamesTheLineOfTheFirstFault) {
-    const std::string good = stage_text_write(random_source(8));
+    const std::string good = game_stage_text_write(random_source(8));
     // Line n (1-based) of the text begins after n - 1 newlines.
     const auto line_start = [&](int line) {
         std::size_t at = 0;
@@ -94,7 +94,7 @@ TEST(StageText, NamesTheLineOfTheFirstFault) {
         {good + "\nstage 100: extra\n", 1301, "text after the last stage"},
     };
     for (const Case& c : cases) {
-        const StageSourceResult parsed = stage_text_parse(c.text);
+        const StageSourceResult parsed = game_stage_text_parse(c.text);
         EXPECT_FALSE(parsed.ok) << c.says;
         EXPECT_EQ(parsed.error_line, c.line) << c.says << " / " << parsed.error;
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
@@ -104,11 +104,11 @@ TEST(StageText, NamesTheLineOfTheFirstFault) {
 TEST(StageText, ASourceMayStopEarlyAndCarryCommentsBeforeItsStages) {
     StageSource source = random_source(9);
     source.count = 3;
-    const std::string text = stage_text_write(source);
+    const std::string text = game_stage_text_write(source);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 * 12 + 2);  // three stages, two blank lines between
     std::string commented = "# first\n" + text;
     commented.insert(commented.find("stage 2:"), "# needs guessing\n# and a second line\n");
-    const StageSourceResult parsed = stage_text_parse(commented + "\n\n");
+    const StageSourceResult parsed = game_stage_text_parse(commented + "\n\n");
     ASSERT_TRUE(parsed.ok) << parsed.error_line << ": " << parsed.error;
     EXPECT_EQ(parsed.source.count, 3);
     EXPECT_EQ(parsed.source.stages[2], source.stages[2]);
@@ -116,16 +116,16 @@ TEST(StageText, ASourceMayStopEarlyAndCarryCommentsBeforeItsStages) {
     // The stages after the last are entirely filled and untitled, as a short stage file leaves them.
     EXPECT_EQ(parsed.source.stages[3], Stage{});
     EXPECT_EQ(parsed.source.titles[99], "");
-    EXPECT_TRUE(stage_text_is_source(commented));
-    EXPECT_FALSE(stage_text_is_source(std::string(STAGE_FILE_BYTES, '\0')));
+    EXPECT_TRUE(game_stage_text_is_source(commented));
+    EXPECT_FALSE(game_stage_text_is_source(std::string(STAGE_FILE_BYTES, '\0')));
 }
 
 TEST(StageText, FindsBytesThatHaveNoCharacter) {
     StageFile stages{};
-    EXPECT_EQ(stage_text_unwritable_byte(stages), -1);
+    EXPECT_EQ(game_stage_text_unwritable_byte(stages), -1);
     stages[3][12] = 3;
     stages[50][0] = 200;
-    EXPECT_EQ(stage_text_unwritable_byte(stages), 3 * GRID_CELLS + 12);
+    EXPECT_EQ(game_stage_text_unwritable_byte(stages), 3 * GRID_CELLS + 12);
 }
 
 TEST(Description, ReadsColumnsThenRowsWithEmptyLinesEitherWay) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stage_text.h"
+#include "game/stage_text.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::string source_with(const std::vector<std::pair<int, Stage>>& stages) {
         source.stages[static_cast<std::size_t>(number)] = cells;
         source.titles[static_cast<std::size_t>(number)] = "picture " + std::to_string(number);
     }
-    return stage_text_write(source);
+    return game_stage_text_write(source);
 }
 
 TEST_F(Tool, DumpThenBuildGivesTheSameBytes) {

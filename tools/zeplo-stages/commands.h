@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stage_text.h"
+#include "game/stage_text.h"
 
 inline constexpr int EXIT_FAULT = 1;  // a file or stage is not as it should be
 inline constexpr int EXIT_USAGE = 2;  // the command line is wrong

@@ -96,7 +96,7 @@ int stages_import(const std::vector<std::string>& args) {
         }
         // A stage that line logic alone cannot finish is fair but hard; its maker decides whether to keep it.
         const std::string block = std::string{solved.line_solvable ? "" : "# needs guessing\n"} +
-                                  stage_text_write_stage(next++, puzzle.title, solved.solutions[0]) + "\n";
+                                  game_stage_text_write_stage(next++, puzzle.title, solved.solutions[0]) + "\n";
         std::fwrite(block.data(), 1, block.size(), stdout);
     }
     return status;

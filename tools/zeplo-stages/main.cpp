@@ -15,8 +15,8 @@
 #include "commands.h"
 #include "description.h"
 #include "game/solver.h"
+#include "game/stage_text.h"
 #include "game/stages.h"
-#include "stage_text.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::optional<StageSource> read_stage_file(const std::string& path) {
 }
 
 std::optional<StageSource> read_source(const std::string& path, const std::string& text) {
-    const StageSourceResult parsed = stage_text_parse(text);
+    const StageSourceResult parsed = game_stage_text_parse(text);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), parsed.error_line, parsed.error.c_str());
         return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<StageSource> stages_read_any(const std::string& path) {
     if (!text) {
         return std::nullopt;
     }
-    return stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path);
+    return game_stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path);
 }
 
 std::optional<int> stages_parse_number(const std::string& text) {
@@ -110,7 +110,7 @@ int dump(const std::string& path) {
     if (!source) {
         return EXIT_FAULT;
     }
-    const long bad = stage_text_unwritable_byte(source->stages);
+    const long bad = game_stage_text_unwritable_byte(source->stages);
     if (bad >= 0) {
         const long cell = bad % GRID_CELLS;
         std::fprintf(stderr, "%s: byte %d at offset %ld (stage %ld, column %ld, row %ld) is not 0, 1 or 2\n",
@@ -119,7 +119,7 @@ int dump(const std::string& path) {
                      bad / GRID_CELLS, cell / GRID_SIZE, cell % GRID_SIZE);
         return EXIT_FAULT;
     }
-    const std::string text = stage_text_write(*source);
+    const std::string text = game_stage_text_write(*source);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

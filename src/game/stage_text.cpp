@@ -1,4 +1,4 @@
-#include "stage_text.h"
+#include "game/stage_text.h"
 
 #include <algorithm>
 #include <cassert>
@@ -51,9 +51,9 @@ bool is_comment(std::string_view line) { return line.starts_with("# "); }
 
 }  // namespace
 
-bool stage_text_is_source(std::string_view bytes) { return bytes.starts_with("stage ") || is_comment(bytes); }
+bool game_stage_text_is_source(std::string_view bytes) { return bytes.starts_with("stage ") || is_comment(bytes); }
 
-StageSourceResult stage_text_parse(std::string_view text) {
+StageSourceResult game_stage_text_parse(std::string_view text) {
     StageSourceResult result;
     const std::vector<std::string_view> lines = split_lines(text);
     const auto fail = [&](std::size_t index, std::string message) {
@@ -127,7 +127,7 @@ StageSourceResult stage_text_parse(std::string_view text) {
     return result;
 }
 
-long stage_text_unwritable_byte(const StageFile& stages) {
+long game_stage_text_unwritable_byte(const StageFile& stages) {
     for (std::size_t stage = 0; stage < stages.size(); ++stage) {
         for (std::size_t cell = 0; cell < GRID_CELLS; ++cell) {
             if (stages[stage][cell] >= CELL_CHARS.size()) {
@@ -138,7 +138,7 @@ long stage_text_unwritable_byte(const StageFile& stages) {
     return -1;
 }
 
-std::string stage_text_write_stage(int number, std::string_view title, const Stage& cells) {
+std::string game_stage_text_write_stage(int number, std::string_view title, const Stage& cells) {
     std::string text = "stage " + std::to_string(number) + ":" + (title.empty() ? "" : " ") + std::string{title} + "\n";
     for (int row = 0; row < GRID_SIZE; ++row) {
         for (int column = 0; column < GRID_SIZE; ++column) {
@@ -149,16 +149,16 @@ std::string stage_text_write_stage(int number, std::string_view title, const Sta
     return text;
 }
 
-std::string stage_text_write(const StageSource& source) {
-    assert(stage_text_unwritable_byte(source.stages) < 0);
+std::string game_stage_text_write(const StageSource& source) {
+    assert(game_stage_text_unwritable_byte(source.stages) < 0);
     assert(source.count >= 1 && source.count <= STAGE_COUNT);
     std::string text;
     for (int stage = 0; stage < source.count; ++stage) {
         if (stage > 0) {
             text += '\n';
         }
-        text += stage_text_write_stage(stage, source.titles[static_cast<std::size_t>(stage)],
-                                       source.stages[static_cast<std::size_t>(stage)]);
+        text += game_stage_text_write_stage(stage, source.titles[static_cast<std::size_t>(stage)],
+                                            source.stages[static_cast<std::size_t>(stage)]);
     }
     return text;
 }

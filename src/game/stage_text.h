@@ -23,15 +23,15 @@ struct StageSourceResult {
 };
 
 // Reads a whole source; CR before a line end is ignored.
-StageSourceResult stage_text_parse(std::string_view text);
+StageSourceResult game_stage_text_parse(std::string_view text);
 // True when the file's bytes begin as a source does; a stage file's cell bytes never do.
-bool stage_text_is_source(std::string_view bytes);
+bool game_stage_text_is_source(std::string_view bytes);
 
 // The cell byte a stage file holds that the text cannot show (not 0, 1 or 2): its offset in the file,
 // or -1 when every byte has a character.
-long stage_text_unwritable_byte(const StageFile& stages);
+long game_stage_text_unwritable_byte(const StageFile& stages);
 // The source text of the first source.count stages; every cell must be 0, 1 or 2 (see above). Titles may be
 // empty.
-std::string stage_text_write(const StageSource& source);
+std::string game_stage_text_write(const StageSource& source);
 // One stage's heading and rows, each line ending in '\n', for a source of stages from elsewhere.
-std::string stage_text_write_stage(int number, std::string_view title, const Stage& cells);
+std::string game_stage_text_write_stage(int number, std::string_view title, const Stage& cells);

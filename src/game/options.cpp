@@ -24,13 +24,13 @@ bool holds_game_data(const std::filesystem::path& dir) {
 
 // The value of `name` at args[i]: after '=' in the same argument, or the next argument. Sets `used`.
 std::string_view value_of(std::span<const std::string_view> args, std::size_t i, std::string_view name,
-                          std::size_t& used) {
+                          std::string_view needs, std::size_t& used) {
     const std::string_view arg = args[i];
     if (arg.size() > name.size()) {
         used = 1;
         return arg.substr(name.size() + 1);
     }
-    if (i + 1 >= args.size()) throw GameOptionError{std::string(name) + " needs a number from 0 to 65535"};
+    if (i + 1 >= args.size()) throw GameOptionError{std::string(name) + " needs " + std::string(needs)};
     used = 2;
     return args[i + 1];
 }
@@ -49,13 +49,19 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
             ++i;
         } else if (arg == "--seed" || arg.starts_with("--seed=")) {
             std::size_t used = 0;
-            const std::string_view text = value_of(args, i, "--seed", used);
+            const std::string_view text = value_of(args, i, "--seed", "a number from 0 to 65535", used);
             unsigned value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc{} || end != text.data() + text.size() || value > 0xFFFF) {
                 throw GameOptionError{"--seed needs a number from 0 to 65535, not " + std::string(text)};
             }
             options.seed = static_cast<std::uint16_t>(value);
+            i += used;
+        } else if (arg == "--stages" || arg.starts_with("--stages=")) {
+            std::size_t used = 0;
+            const std::string_view file = value_of(args, i, "--stages", "a stage file or stage source", used);
+            if (file.empty()) throw GameOptionError{"--stages needs a stage file or stage source"};
+            options.stages = std::filesystem::path(file);
             i += used;
         } else {
             int used = 0;
@@ -72,12 +78,14 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
 }
 
 std::string game_options_help() {
-    std::string text = "usage: zeplo [OPTION]...\n"
-                       "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
-                       "\n"
-                       "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
-                       "  --help            this text\n"
-                       "  --version         the version\n";
+    std::string text =
+        "usage: zeplo [OPTION]...\n"
+        "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
+        "\n"
+        "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
+        "  --stages FILE     play the stage file or stage source FILE instead of zeplo.stg; F2 saves to it\n"
+        "  --help            this text\n"
+        "  --version         the version\n";
     text += pc_host_options_help();
     text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"
             "it holds zeplo.stg or zeplo.gpg, else from the game's own data directory.\n";

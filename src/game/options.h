@@ -10,10 +10,11 @@
 #include "platform/host.h"
 
 struct GameOptions {
-    HostOptions host;                   // --data lands in host.data_dir
-    std::optional<std::uint16_t> seed;  // --seed N (0..65535) instead of the clock
-    bool help = false;                  // --help
-    bool version = false;               // --version
+    HostOptions host;                             // --data lands in host.data_dir
+    std::optional<std::uint16_t> seed;            // --seed N (0..65535) instead of the clock
+    std::optional<std::filesystem::path> stages;  // --stages FILE instead of the data directory's zeplo.stg
+    bool help = false;                            // --help
+    bool version = false;                         // --version
 };
 
 // Thrown for an unknown option or a missing or bad value; one line for stderr.

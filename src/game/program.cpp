@@ -9,6 +9,7 @@
 #include "game/play.h"
 #include "game/songs.h"
 #include "game/sprites.h"
+#include "game/stage_pack.h"
 #include "game/stages.h"
 #include "game/title.h"
 #include "game/waits.h"
@@ -55,6 +56,16 @@ void game_shutdown() {
 }
 
 int game_run(const GameOptions& options) {
+    try {
+        if (options.stages) {
+            game_open_stage_pack(*options.stages);
+        } else {
+            game_close_stage_pack();
+        }
+    } catch (const StagePackError& error) {
+        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
+        return 2;
+    }
     try {
         pc_host_start(options.host);
     } catch (const HostScriptError& error) {

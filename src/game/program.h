@@ -14,5 +14,6 @@ void game_shutdown();
 // The whole program after its options: starts the host, runs start-up, play mode and shut-down, stops the
 // host. The host's HostQuit (window closed, script ended) ends play wherever it stands and still runs the
 // shut-down. The seed is --seed, else the low 16 bits of the time of day in seconds. Returns the exit status:
-// 0, or 2 after one line on stderr for a bad script, or 1 when a script's capture could not be written.
+// 0, or 2 after one line on stderr for a bad script or a stage pack (--stages) that cannot be played, or 1
+// when a script's capture could not be written.
 int game_run(const GameOptions& options);

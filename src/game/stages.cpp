@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "game/stage_pack.h"
 #include "platform/devices/files.h"
 
 std::int16_t current_stage = 0;
@@ -96,7 +97,13 @@ std::optional<std::size_t> game_load_stages_from(std::string_view name) {
     return total;
 }
 
-void game_load_stages() { game_load_stages_from(STAGE_FILE_NAME); }
+void game_load_stages() {
+    if (game_stage_pack_open()) {
+        game_load_stage_pack();
+        return;
+    }
+    game_load_stages_from(STAGE_FILE_NAME);
+}
 
 bool game_save_stages_to(const std::filesystem::path& path, bool create) {
     std::vector<std::uint8_t> bytes;
@@ -108,11 +115,13 @@ bool game_save_stages_to(const std::filesystem::path& path, bool create) {
     return pc_files_replace(path, bytes, create ? FileReplace::create : FileReplace::keep_tail);
 }
 
-void game_save_stages() {
-    // Saving never creates the file: without one, nothing is written, as the original does.
-    if (const auto path = pc_files_find(STAGE_FILE_NAME)) {
-        game_save_stages_to(*path, false);
+bool game_save_stages() {
+    if (game_stage_pack_open()) {
+        return game_save_stage_pack();
     }
+    // Saving never creates the file: without one, nothing is written, as the original does.
+    const auto path = pc_files_find(STAGE_FILE_NAME);
+    return path && game_save_stages_to(*path, false);
 }
 
 int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows) {

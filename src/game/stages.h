@@ -42,12 +42,14 @@ extern std::int16_t solution_filled_count;
 void game_stages_init();
 
 // Reads up to 12,100 bytes of zeplo.stg into the store; stages the file does not reach keep their bytes.
-// A missing or short file is not reported.
+// A missing or short file is not reported. With a stage pack open (game/stage_pack.h), its stages instead.
 void game_load_stages();
 // Writes the store over the existing zeplo.stg (never creates it). The file is replaced as a whole, so an
 // interruption leaves the old file or the new one, never a mix; bytes the old file held beyond 12,100 are
 // kept. A missing file writes nothing silently; any other failure leaves the old file and prints one line.
-void game_save_stages();
+// With a stage pack open, the pack's file instead. True when the file was written (the game looks at it only
+// to tell the player so in the window's title).
+bool game_save_stages();
 
 // The same for a file of any name or path (tools). The load returns the bytes read (0..12,100), or nothing
 // when the file cannot be opened. The save with create false is game_save_stages() for that path; with

@@ -57,7 +57,7 @@ void GameTest::write_stages(const std::array<std::uint8_t, 121>& stage0) const {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-int GameTest::run(std::string_view script, std::uint16_t seed) {
+int GameTest::run(std::string_view script, std::uint16_t seed, const std::optional<std::filesystem::path>& stages) {
     // Captures named without a directory land in the test's own directory.
     std::string text;
     for (std::size_t at = 0; at < script.size();) {
@@ -78,6 +78,7 @@ int GameTest::run(std::string_view script, std::uint16_t seed) {
     options.host.data_dir = data_;
     options.host.wav = dir_ / "sound.wav";
     options.seed = seed;
+    options.stages = stages;
     const int status = game_run(options);
     sound_ = pc_wav_read(dir_ / "sound.wav");
     return status;

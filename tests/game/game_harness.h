@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,9 +46,9 @@ protected:
     // entirely plain.
     void write_stages(const std::array<std::uint8_t, 121>& stage0) const;
 
-    // Runs zeplo headless with the script and the seed; the sound goes to a WAV file, and dumps named without a
-    // directory go to the test's own directory. Returns the exit status.
-    int run(std::string_view script, std::uint16_t seed = 3);
+    // Runs zeplo headless with the script and the seed (and --stages when given); the sound goes to a WAV
+    // file, and dumps named without a directory go to the test's own directory. Returns the exit status.
+    int run(std::string_view script, std::uint16_t seed = 3, const std::optional<std::filesystem::path>& stages = {});
 
     Dump dump(std::string_view name) const;
     bool exists(std::string_view name) const;

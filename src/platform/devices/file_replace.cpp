@@ -83,6 +83,7 @@ bool refuse(const std::filesystem::path& path, const char* what) {
 
 bool pc_files_replace(const std::filesystem::path& given, std::span<const std::uint8_t> content, FileReplace how) {
     const bool create = how == FileReplace::create;
+    const bool keep_tail = how == FileReplace::keep_tail;
     std::error_code error;
     const bool exists = std::filesystem::exists(given, error);
     if (!exists && !create) {
@@ -113,7 +114,7 @@ bool pc_files_replace(const std::filesystem::path& given, std::span<const std::u
             return refuse(path, "not a regular file");
         }
         mode = status.st_mode & 07777;
-        if (!create && !read_tail(old.get(), bytes)) {
+        if (keep_tail && !read_tail(old.get(), bytes)) {
             return refuse(path, "cannot read the old file");
         }
     }

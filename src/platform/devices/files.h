@@ -20,6 +20,7 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name);
 // How pc_files_replace treats the file it replaces.
 enum class FileReplace : std::uint8_t {
     keep_tail,  // the file must exist (else nothing is written); its bytes beyond the new content stay
+    existing,   // the file must exist (else nothing is written); the new content is the whole file
     create,     // made when missing; the new content is the whole file
 };
 // Replaces the content of the file at `path` with `content` so that the file on disk is always either the old

@@ -2,6 +2,7 @@
 // cell under the pointer and the screen buttons under a held left button.
 #include "game/board.h"
 
+#include "game/caption.h"
 #include "game/game_state.h"
 #include "game/layout.h"
 #include "game/stages.h"
@@ -62,6 +63,7 @@ void game_setup_stage() {
     draw_clues();
     game_reset_board();
     mouse_show_cursor();
+    game_caption_show(false);
 }
 
 void game_mark_under_pointer(std::uint8_t (*get)(int column, int row),

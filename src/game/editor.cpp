@@ -1,6 +1,7 @@
 #include "game/editor.h"
 
 #include "game/board.h"
+#include "game/caption.h"
 #include "game/game_state.h"
 #include "game/help.h"
 #include "game/layout.h"
@@ -25,7 +26,9 @@ void act_on_key(KeyCode key) {
     case '1': game_editor_fill(CELL_FILLED); break;
     case '2': game_editor_fill(CELL_MARKED); break;
     case '3': game_editor_fill(CELL_PLAIN); break;
-    case KEY_F2: game_save_stages(); break;
+    case KEY_F2:
+        if (game_save_stages()) game_caption_saved();
+        break;
     default:
         // Esc and the key a do nothing here: only the check and the edit button leave the editor.
         if (const auto stage = game_stage_after_key(key, current_stage)) move_to_stage(*stage);
@@ -43,6 +46,7 @@ void game_draw_editor_view() {
     gfx_fill_box(EDITOR_BAR_X, 0, 319, 199, 0);
     gfx_fill_box(EDITOR_BAR_X, static_cast<std::int16_t>(198 - 2 * current_stage), 319, 199, STAGE_BAR_COLOUR);
     mouse_show_cursor();
+    game_caption_show(true);
 }
 
 void game_edit_cell() { game_mark_under_pointer(game_stage_cell, game_set_stage_cell); }
@@ -54,6 +58,7 @@ void game_editor_fill(std::uint8_t value) {
 
 void game_editor_loop() {
     for (;;) {
+        game_caption_tick();
         game_buttons = static_cast<std::int16_t>(mouse_get_state(&game_pointer_x, &game_pointer_y));
         // A left button held on the edit button longer than play mode's 200 ms wait ends the editor at once,
         // and play mode enters it again: the two alternate while the button stays down, as in the original.

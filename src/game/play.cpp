@@ -2,6 +2,7 @@
 
 #include "dialog/quit_dialog.h"
 #include "game/board.h"
+#include "game/caption.h"
 #include "game/editor.h"
 #include "game/ending.h"
 #include "game/game_state.h"
@@ -66,6 +67,7 @@ void game_check_solution() {
 void game_play_loop() {
     game_setup_stage();
     for (;;) {
+        game_caption_tick();
         // The buttons held now, not presses: a button that stays down repeats its action on every pass.
         game_buttons = static_cast<std::int16_t>(mouse_get_state(&game_pointer_x, &game_pointer_y));
         if (game_left_on(CHECK_BUTTON_RECT)) game_check_solution();

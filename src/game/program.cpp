@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "dialog/quit_dialog.h"
+#include "game/caption.h"
 #include "game/ending.h"
 #include "game/game_state.h"
 #include "game/play.h"
@@ -26,6 +27,7 @@ void game_startup(std::uint16_t seed) {
     gfx_init();
     game_stages_init();
     game_state_init();
+    game_caption_init();
     dialog_init();
     text_init();
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/devices/keyboard_bios.h"
 #include "platform/devices/video.h"
@@ -46,6 +47,8 @@ void pc_kbd_device_reset();
 // the display shows the frame (mode 13h with refresh on).
 void pc_video_reset();
 bool pc_video_shows_frame();
+// The caption last set (pc_video_set_caption); empty at power-on.
+std::string_view pc_video_caption();
 
 // Entry i as 0x00RRGGBB; every entry black while the display shows no frame (text mode, refresh off).
 std::array<std::uint32_t, 256> pc_video_visible_palette();

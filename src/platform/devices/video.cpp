@@ -1,6 +1,7 @@
 #include "platform/devices/video.h"
 #include "platform/devices/device_feed.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/devices/clock.h"
@@ -25,6 +26,13 @@ struct VideoState {
 
 constinit VideoState g_video{VideoMode::text3, true, 0, 0, 0, 0, {}, {}};
 
+struct Caption {
+    std::array<char, 255> text;
+    std::size_t length;
+};
+
+constinit Caption g_caption{};
+
 bool in_retrace_at(std::uint64_t us) { return us % RETRACE_PERIOD_US < RETRACE_LENGTH_US; }
 
 // The next moment the retrace bit changes: the end of this retrace or the start of the next one.
@@ -35,7 +43,22 @@ std::uint64_t next_retrace_edge(std::uint64_t us) {
 
 }  // namespace
 
-void pc_video_reset() { g_video = VideoState{VideoMode::text3, true, 0, 0, 0, 0, {}, {}}; }
+void pc_video_reset() {
+    g_video = VideoState{VideoMode::text3, true, 0, 0, 0, 0, {}, {}};
+    g_caption = {};
+}
+
+void pc_video_set_caption(std::string_view caption) {
+    std::size_t length = std::min(caption.size(), g_caption.text.size());
+    // Never keep half of a UTF-8 sequence: back off over continuation bytes.
+    while (length < caption.size() && length > 0 && (static_cast<unsigned char>(caption[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    std::copy_n(caption.begin(), length, g_caption.text.begin());
+    g_caption.length = length;
+}
+
+std::string_view pc_video_caption() { return {g_caption.text.data(), g_caption.length}; }
 
 void pc_video_set_mode(VideoMode mode) {
     g_video.mode = mode;

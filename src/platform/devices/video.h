@@ -4,6 +4,7 @@
 // platform calls (see host.h), so no call here ever races with another.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 inline constexpr int VIDEO_WIDTH = 320;                               // pixels per row in mode 13h
 inline constexpr int VIDEO_HEIGHT = 200;                              // rows in mode 13h
@@ -50,6 +51,12 @@ void pc_video_wait_retrace();
 // BIOS video service 12h/36h: screen refresh on (true) or off (false, the screen shows black).
 void pc_video_set_refresh(bool on);
 bool pc_video_refresh_on();
+
+// The window's title (UTF-8): what the program tells the player beside the emulated screen, such as the stage
+// on the board. It is no part of the PC: the frame never shows it. The window host shows it from its next
+// present, "zeplo" while it is empty; the headless host ignores it. Up to 255 bytes are kept, cut at a
+// character's start.
+void pc_video_set_caption(std::string_view caption);
 
 // BIOS teletype output (service 0Eh) of the bell character 07h: a short beep on the speaker, as a PC BIOS
 // makes it (about 0.25 s at 896 Hz). Returns when the beep is over.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -128,6 +129,7 @@ private:
     std::array<std::uint32_t, 256> seen_palette_{};
     bool dirty_ = true;
     std::optional<std::uint64_t> last_present_us_;
+    std::string title_ = "zeplo";  // the window's title as last set
 
     std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
@@ -163,6 +165,9 @@ std::uint16_t button_mask(Uint8 sdl_button) {
 
 WindowHost::WindowHost(const HostOptions& options)
     : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO) {
+    // Xlib converts the window's title by the C library's character type: in the default "C" locale the dash
+    // of the title would not survive. The player's own locale (UTF-8 on any current system) lets it through.
+    std::setlocale(LC_CTYPE, "");
     if (!video_.open()) {
         fail("no video");
     }
@@ -380,6 +385,11 @@ void WindowHost::toggle_fullscreen() {
 }
 
 HostBackend::Presented WindowHost::present() {
+    const std::string_view caption = pc_video_caption();
+    if (const std::string_view title = caption.empty() ? "zeplo" : caption; title != title_) {
+        title_ = title;
+        SDL_SetWindowTitle(window_.get(), title_.c_str());
+    }
     const auto frame = pc_video_frame();
     const auto palette = pc_video_visible_palette();
     const bool changed =

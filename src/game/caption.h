@@ -1,0 +1,19 @@
+#pragma once
+// The window's title tells the player where they are: "zeplo — stage N", with "— editor" while the editor
+// runs and "— saved" for a few seconds after F2 has written the stages. Only the window shows it; nothing on
+// the emulated screen changes, and the headless host ignores it. Main line only.
+#include <string>
+
+inline constexpr int CAPTION_SAVED_TICKS = 55;  // BIOS ticks "— saved" stays: about 3 seconds
+
+// No stage named yet; the window shows "zeplo".
+void game_caption_init();
+// Stage current_stage is on the board, in play mode or in the editor.
+void game_caption_show(bool editor);
+// F2 has written the stages.
+void game_caption_saved();
+// Once a pass of the play and editor loops: "— saved" ends when its time is up.
+void game_caption_tick();
+
+// The title for a stage, mode and saved note.
+std::string game_caption_text(int stage, bool editor, bool saved);

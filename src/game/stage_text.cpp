@@ -9,20 +9,6 @@ namespace {
 
 constexpr std::array<char, 3> CELL_CHARS = {'#', 'x', '.'};  // by cell value: filled, marked, plain
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
-    return lines;
-}
-
 // "stage N: TITLE" (the title may be empty); false when the line has another form.
 bool parse_heading(std::string_view line, int& number, std::string_view& title) {
     constexpr std::string_view word = "stage ";
@@ -55,7 +41,7 @@ bool game_stage_text_is_source(std::string_view bytes) { return bytes.starts_wit
 
 StageSourceResult game_stage_text_parse(std::string_view text) {
     StageSourceResult result;
-    const std::vector<std::string_view> lines = split_lines(text);
+    const std::vector<std::string_view> lines = game_text_lines(text);
     const auto fail = [&](std::size_t index, std::string message) {
         result.error_line = static_cast<int>(index) + 1;
         result.error = std::move(message);
@@ -161,4 +147,18 @@ std::string game_stage_text_write(const StageSource& source) {
                                             source.stages[static_cast<std::size_t>(stage)]);
     }
     return text;
+}
+
+std::vector<std::string_view> game_text_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
 }

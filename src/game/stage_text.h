@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/stages.h"
 
@@ -21,6 +22,10 @@ struct StageSourceResult {
     int error_line = 0;  // 1-based line of the first fault when not ok
     std::string error;   // what is wrong there
 };
+
+// The lines of a text, each without its line end (a CR before the LF included); the puzzle files that become
+// sources are read the same way.
+std::vector<std::string_view> game_text_lines(std::string_view text);
 
 // Reads a whole source; CR before a line end is ignored.
 StageSourceResult game_stage_text_parse(std::string_view text);

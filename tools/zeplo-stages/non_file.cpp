@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "description.h"
+#include "game/stage_text.h"
 
 namespace {
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
-    return lines;
-}
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t start = text.find_first_not_of(" \t");
@@ -92,7 +79,7 @@ NonResult non_parse(std::string_view text) {
         result.error = std::move(message);
         return result;
     };
-    const std::vector<std::string_view> lines = split_lines(text);
+    const std::vector<std::string_view> lines = game_text_lines(text);
     int width = 0;
     int height = 0;
     Section rows;

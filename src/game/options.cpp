@@ -30,7 +30,7 @@ std::string_view value_of(std::span<const std::string_view> args, std::size_t i,
         used = 1;
         return arg.substr(name.size() + 1);
     }
-    if (i + 1 >= args.size()) throw GameOptionError{std::string(name) + " needs " + std::string(needs)};
+    if (i + 1 >= args.size()) throw CliUsageError{std::string(name) + " needs " + std::string(needs)};
     used = 2;
     return args[i + 1];
 }
@@ -41,26 +41,20 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
     GameOptions options;
     for (std::size_t i = 0; i < args.size();) {
         const std::string_view arg = args[i];
-        if (arg == "--help") {
-            options.help = true;
-            ++i;
-        } else if (arg == "--version") {
-            options.version = true;
-            ++i;
-        } else if (arg == "--seed" || arg.starts_with("--seed=")) {
+        if (arg == "--seed" || arg.starts_with("--seed=")) {
             std::size_t used = 0;
             const std::string_view text = value_of(args, i, "--seed", "a number from 0 to 65535", used);
             unsigned value = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             if (error != std::errc{} || end != text.data() + text.size() || value > 0xFFFF) {
-                throw GameOptionError{"--seed needs a number from 0 to 65535, not " + std::string(text)};
+                throw CliUsageError{"--seed needs a number from 0 to 65535, not " + cli_quoted(text)};
             }
             options.seed = static_cast<std::uint16_t>(value);
             i += used;
         } else if (arg == "--stages" || arg.starts_with("--stages=")) {
             std::size_t used = 0;
             const std::string_view file = value_of(args, i, "--stages", "a stage file or stage source", used);
-            if (file.empty()) throw GameOptionError{"--stages needs a stage file or stage source"};
+            if (file.empty()) throw CliUsageError{"--stages needs a stage file or stage source"};
             options.stages = std::filesystem::path(file);
             i += used;
         } else {
@@ -68,23 +62,30 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
             try {
                 used = pc_parse_host_option(args.subspan(i), options.host);
             } catch (const HostOptionError& error) {
-                throw GameOptionError{error.message};
+                throw CliUsageError{error.message};
             }
-            if (used == 0) throw GameOptionError{"unknown option " + std::string(arg)};
+            if (used == 0 && arg.starts_with("-")) throw cli_unknown_option(arg);
+            if (used == 0)
+                throw CliUsageError{"unexpected argument " + cli_quoted(arg) + "; the game takes options only"};
             i += static_cast<std::size_t>(used);
         }
+    }
+    try {
+        pc_check_host_options(options.host);
+    } catch (const HostOptionError& error) {
+        throw CliUsageError{error.message};
     }
     return options;
 }
 
 std::string game_options_help() {
     std::string text =
-        "usage: zeplo [OPTION]...\n"
+        "Usage: zeplo [OPTION]...\n"
         "A picture-logic puzzle: fill the 11 x 11 board so that every row and column shows its clues.\n"
         "\n"
         "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
         "  --stages FILE     play the stage file or stage source FILE instead of zeplo.stg; F2 saves to it\n"
-        "  --help            this text\n"
+        "  -h, --help        this text\n"
         "  --version         the version\n";
     text += pc_host_options_help();
     text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"

@@ -7,22 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cli/command_line.h"
 #include "platform/host.h"
 
 struct GameOptions {
     HostOptions host;                             // --data lands in host.data_dir
     std::optional<std::uint16_t> seed;            // --seed N (0..65535) instead of the clock
     std::optional<std::filesystem::path> stages;  // --stages FILE instead of the data directory's zeplo.stg
-    bool help = false;                            // --help
-    bool version = false;                         // --version
 };
 
-// Thrown for an unknown option or a missing or bad value; one line for stderr.
-struct GameOptionError {
-    std::string message;
-};
-
-// Parses the arguments after the program name. Throws GameOptionError.
+// Parses the arguments after the program name (--help and --version are the command line's own). Throws
+// CliUsageError for an unknown option, a stray argument, a missing or bad value, and a --data that names no
+// directory.
 GameOptions game_parse_options(std::span<const std::string_view> args);
 // The --help text.
 std::string game_options_help();

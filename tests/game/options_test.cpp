@@ -30,26 +30,36 @@ std::pair<int, std::string> run_program(const std::string& args) {
 }  // namespace
 
 TEST(GameOptions, TakesItsOwnAndTheHostOptions) {
-    const GameOptions o = parse({"--seed", "65535", "--data", "/tmp/d", "--headless", "--scale", "3", "--mute"});
+    const GameOptions o =
+        parse({"--seed", "65535", "--data", ZEPLO_TEST_DATA_DIR, "--headless", "--scale", "3", "--mute"});
     EXPECT_EQ(o.seed, 65535);
-    EXPECT_EQ(o.host.data_dir, std::filesystem::path("/tmp/d"));
+    EXPECT_EQ(o.host.data_dir, std::filesystem::path(ZEPLO_TEST_DATA_DIR));
     EXPECT_TRUE(o.host.headless);
     EXPECT_EQ(o.host.scale, 3);
     EXPECT_TRUE(o.host.mute);
-    EXPECT_TRUE(parse({"--help"}).help);
-    EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_FALSE(parse({}).seed.has_value());
-    EXPECT_EQ(parse({"--seed=7", "--data=/tmp/e"}).seed, 7);
-    EXPECT_EQ(parse({"--data=/tmp/e"}).host.data_dir, std::filesystem::path("/tmp/e"));
+    EXPECT_EQ(parse({"--seed=7", "--data=" ZEPLO_SOURCE_DIR}).seed, 7);
+    EXPECT_EQ(parse({"--data=" ZEPLO_SOURCE_DIR}).host.data_dir, std::filesystem::path(ZEPLO_SOURCE_DIR));
 }
 
 TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
     const std::vector<std::vector<std::string_view>> bad{
-        {"--bogus"}, {"--seed"},     {"--seed", "x"}, {"--seed", "65536"}, {"--seed", "-1"},
-        {"--seed="}, {"--seedling"}, {"--data"},      {"--scale"},         {"stray"},
+        {"--bogus"},
+        {"--seed"},
+        {"--seed", "x"},
+        {"--seed", "65536"},
+        {"--seed", "-1"},
+        {"--seed="},
+        {"--seedling"},
+        {"--data"},
+        {"--scale"},
+        {"stray"},
+        // A data directory that is not there, or is a file: the game would run on a garbled screen.
+        {"--data", ZEPLO_TEST_DATA_DIR "/none"},
+        {"--data", ZEPLO_TEST_DATA_DIR "/zeplo.stg"},
     };
     for (const auto& args : bad) {
-        EXPECT_THROW(parse(args), GameOptionError) << args[0];
+        EXPECT_THROW(parse(args), CliUsageError) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     }
 }
 
@@ -75,10 +85,11 @@ TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
     EXPECT_NE(help.find("--seed"), std::string::npos);
     EXPECT_NE(help.find("--headless"), std::string::npos);
 
-    for (const char* args : {"--bogus", "--seed", "--data", "--seed nine"}) {
+    for (const char* args : {"--bogus", "--seed", "--data", "--seed nine", "--data /nonexistent"}) {
         const auto [status, out] = run_program(args);
         EXPECT_EQ(status, 2) << args;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << args << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << args << ": " << out;
+        EXPECT_TRUE(out.ends_with("\nTry 'zeplo --help' for more information.\n")) << args << ": " << out;
     }
 }
 

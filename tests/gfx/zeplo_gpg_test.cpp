@@ -173,7 +173,10 @@ TEST_P(GpgMistakeTest, OneLineAndAFailingStatus) {
     const ToolRun run = gpg(GetParam().args(*this));
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // A wrong command line also points at --help, on a line of its own.
+    const bool usage = GetParam().status == 2;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), usage ? 2 : 1) << run.err;
+    EXPECT_EQ(run.err.ends_with("\nTry 'zeplo-gpg --help' for more information.\n"), usage) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const GpgTest& fixture) {
                     return "pack --fast " + fixture.path("x.gpg") + " " + fixture.path("small.png");
                 },
-                2, "unknown option --fast"},
+                2, "unknown option '--fast'"},
         Mistake{"unknown_command", [](const GpgTest&) { return std::string("squash"); }, 2, "unknown command"},
         Mistake{"info_of_no_picture_file", [](const GpgTest& fixture) { return "info " + fixture.path("text.gpg"); }, 1,
                 "not a picture file"},
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " 1"; }, 1,
                 "has no picture 1"},
         Mistake{"view_unknown_option", [](const GpgTest& fixture) { return "view --zoom " + fixture.path("ok.gpg"); },
-                2, "unknown option --zoom"},
+                2, "unknown option '--zoom'"},
         Mistake{"view_bad_number",
                 [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " x1"; }, 2,
                 "not a number"}),

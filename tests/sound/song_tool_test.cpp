@@ -70,8 +70,10 @@ TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     EXPECT_EQ(text("err.txt"), expected);
     EXPECT_EQ(run("render " + file + " " + (dir_ / "bad.wav").string()), 1);
     EXPECT_EQ(text("err.txt"), expected);
-    EXPECT_EQ(run("render " + file + " x.wav --opl ymf"), 1);
-    EXPECT_EQ(text("err.txt"), "zeplo-song: --opl wants nuked or mame, not 'ymf'\n");
+    // A bad value is a wrong command line, whatever the file holds.
+    EXPECT_EQ(run("render " + file + " x.wav --opl ymf"), 2);
+    EXPECT_EQ(text("err.txt"),
+              "zeplo-song: --opl needs nuked or mame, not 'ymf'\nTry 'zeplo-song --help' for more information.\n");
     EXPECT_EQ(run("dump " + (dir_ / "none.mdi").string()), 1);
     const std::string error = text("err.txt");
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;

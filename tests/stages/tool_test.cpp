@@ -125,7 +125,8 @@ TEST_F(Tool, SolvePrintsTheClassAndTheSolutions) {
     EXPECT_EQ(run({"solve", "11x11:3/////////////////////"}).out, "no solution\n");
     const Run wrong = run({"solve", "11x11:3"});
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.err, "a description holds 22 lines (11 columns, then 11 rows), not 1\n");
+    EXPECT_EQ(wrong.err, "zeplo-stages: a description holds 22 lines (11 columns, then 11 rows), not 1\n"
+                         "Try 'zeplo-stages --help' for more information.\n");
     EXPECT_EQ(run({"frobnicate"}).status, 2);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 // The commands of zeplo-gpg. Each takes the arguments after its name and returns the exit status; users'
-// mistakes throw UsageError (exit 2) or FileError (exit 1), each a one-line message.
+// mistakes throw CliUsageError (exit 2) or FileError (exit 1), each a one-line message.
 #include <span>
 #include <string>
 #include <string_view>
 
-struct UsageError {
-    std::string message;
-};
+#include "platform/cli/command_line.h"
+
 struct FileError {
     std::string message;
 };
@@ -19,5 +18,5 @@ int gpg_unpack(Args args);
 int gpg_pack(Args args);
 int gpg_view(Args args);
 
-// Throws UsageError for an argument that looks like an option.
+// Throws CliUsageError for an argument that looks like an option.
 void gpg_refuse_options(Args args);

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> palette_to_rgb(const Palette& palette) {
 int gpg_info(Args args) {
     gpg_refuse_options(args);
     if (args.size() != 1) {
-        throw UsageError{"info takes one FILE"};
+        throw CliUsageError{"info takes one FILE"};
     }
     const PictureFileInfo info = read_info(args[0], false);
     std::cout << args[0] << ": " << int{info.count} << " picture" << (info.count == 1 ? "" : "s");
@@ -71,7 +71,7 @@ int gpg_info(Args args) {
 int gpg_unpack(Args args) {
     gpg_refuse_options(args);
     if (args.size() != 2) {
-        throw UsageError{"unpack takes FILE and DIR"};
+        throw CliUsageError{"unpack takes FILE and DIR"};
     }
     const std::string_view file = args[0];
     const PictureFileInfo info = read_info(file, true);

@@ -2,7 +2,6 @@
 #include <array>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "commands.h"
 #include "platform/host.h"
@@ -10,7 +9,7 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: zeplo-gpg info FILE\n"
+    "Usage: zeplo-gpg info FILE\n"
     "       zeplo-gpg unpack FILE DIR\n"
     "       zeplo-gpg pack [--raw] [--no-palette] OUT.gpg IN.png...\n"
     "       zeplo-gpg view [host options] FILE [N]\n"
@@ -20,6 +19,9 @@ constexpr std::string_view USAGE =
     "pack     320 x 200 PNGs of at most 256 colours into OUT.gpg, run-length packed unless --raw,\n"
     "         each with its palette unless --no-palette (then pixels are program-palette indices)\n"
     "view     shows picture N (default 0) as the game would; Esc or closing the window ends it\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
     "\n"
     "host options:\n";
 
@@ -40,29 +42,33 @@ constexpr std::array<Command, 4> COMMANDS{{
 void gpg_refuse_options(Args args) {
     for (const std::string_view arg : args) {
         if (arg.size() > 1 && arg.front() == '-') {
-            throw UsageError{"unknown option " + std::string(arg)};
+            throw cli_unknown_option(arg);
         }
     }
 }
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << USAGE << pc_host_options_help();
-        return args.empty() ? 2 : 0;
+namespace {
+
+int run(Args args) {
+    if (args.empty()) {
+        throw CliUsageError{"missing command"};
     }
     try {
         for (const Command& command : COMMANDS) {
             if (command.name == args[0]) {
-                return command.run(Args{args}.subspan(1));
+                return command.run(args.subspan(1));
             }
         }
-        throw UsageError{"unknown command " + std::string(args[0]) + " (try --help)"};
-    } catch (const UsageError& error) {
-        std::cerr << "zeplo-gpg: " << error.message << '\n';
-        return 2;
+        gpg_refuse_options(args.first(1));
+        throw cli_unknown_command(args[0]);
     } catch (const FileError& error) {
         std::cerr << "zeplo-gpg: " << error.message << '\n';
-        return 1;
+        return CLI_EXIT_FAILURE;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return cli_main({"zeplo-gpg", std::string(USAGE) + std::string(pc_host_options_help())}, argc, argv, run);
 }

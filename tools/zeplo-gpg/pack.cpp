@@ -87,10 +87,10 @@ int gpg_pack(Args args) {
         }
     }
     if (files.size() < 2) {
-        throw UsageError{"pack takes OUT.gpg and at least one IN.png"};
+        throw CliUsageError{"pack takes OUT.gpg and at least one IN.png"};
     }
     if (files.size() - 1 > MAX_PICTURES) {
-        throw UsageError{"a picture file holds at most 64 pictures"};
+        throw CliUsageError{"a picture file holds at most 64 pictures"};
     }
     std::vector<Picture> pictures;
     for (std::size_t i = 1; i < files.size(); ++i) {

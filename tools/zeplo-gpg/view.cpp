@@ -18,7 +18,7 @@ std::uint16_t picture_number(std::string_view text) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || value > 65535) {
-        throw UsageError{"picture number " + std::string(text) + " is not a number from 0 to 65535"};
+        throw CliUsageError{"picture number " + cli_quoted(text) + " is not a number from 0 to 65535"};
     }
     return static_cast<std::uint16_t>(value);
 }
@@ -51,11 +51,12 @@ int gpg_view(Args args) {
             }
             args = args.subspan(static_cast<std::size_t>(std::max(used, 1)));
         }
+        pc_check_host_options(options);
     } catch (const HostOptionError& error) {
-        throw UsageError{error.message};
+        throw CliUsageError{error.message};
     }
     if (positional.empty() || positional.size() > 2) {
-        throw UsageError{"view takes FILE and an optional picture number N"};
+        throw CliUsageError{"view takes FILE and an optional picture number N"};
     }
     const std::string_view file = positional[0];
     const std::uint16_t n = positional.size() == 2 ? picture_number(positional[1]) : 0;
@@ -67,7 +68,7 @@ int gpg_view(Args args) {
     try {
         pc_host_start(options);
     } catch (const HostScriptError& error) {
-        throw UsageError{error.message};
+        throw CliUsageError{error.message};
     } catch (const std::runtime_error& error) {
         throw FileError{error.what()};
     }

@@ -18,6 +18,7 @@
 #include "gfx/picture.h"
 #include "gfx/screen.h"
 #include "pictures.h"
+#include "platform/cli/command_line.h"
 #include "platform/devices/video.h"
 #include "platform/formats/png_image.h"
 
@@ -25,10 +26,14 @@ namespace {
 
 using PictureFrame = std::array<std::uint8_t, PAGE_SIZE>;
 
-int usage_error(const std::string& message) {
-    std::fprintf(stderr, "zeplo-paint: %s (usage: zeplo-paint OUT.gpg [--png DIR] [--icon FILE])\n", message.c_str());
-    return 2;
-}
+constexpr std::string_view USAGE =
+    "Usage: zeplo-paint OUT.gpg [--png DIR] [--icon FILE]\n"
+    "Draws the game's title, play screen and ending picture into the picture file OUT.gpg.\n"
+    "\n"
+    "  --png DIR     also each picture as DIR/picture-N.png, indexed, in the program palette\n"
+    "  --icon FILE   also the 64 x 64 desktop icon as a PNG\n"
+    "  -h, --help    this text\n"
+    "  --version     the version\n";
 
 PictureFrame paint(void (*painter)()) {
     gfx_current_page = 0;
@@ -61,29 +66,26 @@ void write_icon(const std::filesystem::path& file) {
     pc_png_write_indexed(file, ICON_SIZE, ICON_SIZE, pixels, palette_rgb());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+int run(CliArgs args) {
     std::filesystem::path output;
     std::filesystem::path png_dir;
     std::filesystem::path icon;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--png") {
-            if (i + 1 >= args.size()) return usage_error("--png needs a directory");
+            if (i + 1 >= args.size()) throw CliUsageError{"--png needs a directory"};
             png_dir = args[++i];
         } else if (args[i] == "--icon") {
-            if (i + 1 >= args.size()) return usage_error("--icon needs a file");
+            if (i + 1 >= args.size()) throw CliUsageError{"--icon needs a file"};
             icon = args[++i];
-        } else if (args[i].starts_with("-")) {
-            return usage_error("unknown option " + std::string(args[i]));
+        } else if (args[i].size() > 1 && args[i].starts_with("-")) {
+            throw cli_unknown_option(args[i]);
         } else if (output.empty()) {
             output = args[i];
         } else {
-            return usage_error("one output file only");
+            throw CliUsageError{"one output file only, not also " + cli_quoted(args[i])};
         }
     }
-    if (output.empty()) return usage_error("no output file");
+    if (output.empty()) throw CliUsageError{"missing output file OUT.gpg"};
 
     gfx_init();
     gfx_alloc_pages(1);  // page 1: scratch for enlarged lettering
@@ -121,3 +123,7 @@ int main(int argc, char** argv) {
     gfx_free_pages();
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main({"zeplo-paint", std::string(USAGE)}, argc, argv, run); }

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of zeplo-song. Each takes the arguments after its own name and returns the exit status
-// (0 done, 1 a bad file or a failure, 2 a bad command line); errors go to stderr as one line.
+// (0 done, 1 a bad file or a failure); errors go to stderr as one line. A wrong command line throws
+// CliUsageError.
 #include <cstdint>
 #include <optional>
 #include <span>

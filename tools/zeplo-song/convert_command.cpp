@@ -7,11 +7,11 @@
 
 #include "commands.h"
 #include "convert.h"
+#include "platform/cli/command_line.h"
 
 int song_command_convert(std::span<const std::string_view> args) {
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: zeplo-song convert IN.mid OUT.mdi\n");
-        return 2;
+        throw CliUsageError{"convert takes IN.mid and OUT.mdi"};
     }
     const std::string in_name(args[0]), out_name(args[1]);
     std::ifstream in(in_name, std::ios::binary);

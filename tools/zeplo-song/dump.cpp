@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "platform/cli/command_line.h"
 #include "sound/mdi_file.h"
 
 namespace {
@@ -92,8 +93,10 @@ std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file
 
 int song_command_dump(std::span<const std::string_view> args) {
     if (args.size() != 1) {
-        std::fputs("usage: zeplo-song dump IN.mdi\n", stderr);
-        return 2;
+        throw CliUsageError{"dump takes IN.mdi"};
+    }
+    if (args[0].size() > 1 && args[0].starts_with("-")) {
+        throw cli_unknown_option(args[0]);
     }
     const std::string_view file = args[0];
     const auto bytes = read_song_bytes(file);

@@ -1,10 +1,11 @@
 // zeplo-song: one program, one command per song job.
 #include <array>
-#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "platform/cli/command_line.h"
 
 namespace {
 
@@ -20,30 +21,32 @@ constexpr std::array SONG_COMMANDS{
     SongCommand{"convert", song_command_convert, "convert IN.mid OUT.mdi"},
 };
 
-// The usage on `out`: stdout when asked for with --help (exit status 0), else stderr (2).
-int usage(std::FILE* out) {
-    std::fputs("usage: zeplo-song COMMAND ...\n", out);
+std::string usage() {
+    std::string text = "Usage: zeplo-song COMMAND ...\n";
     for (const SongCommand& command : SONG_COMMANDS) {
-        std::fprintf(out, "  zeplo-song %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+        text += "  zeplo-song " + std::string(command.usage) + "\n";
     }
-    return out == stdout ? 0 : 2;
+    return text + "\n"
+                  "convert  a Standard MIDI File into a song for the game's player\n"
+                  "render   plays a song through the game's player and FM chip into a WAV file (default 60 seconds)\n"
+                  "dump     the song's header, tracks and events\n"
+                  "\n"
+                  "  -h, --help   this text\n"
+                  "  --version    the version\n";
+}
+
+int run(CliArgs args) {
+    if (args.empty()) {
+        throw CliUsageError{"missing command"};
+    }
+    for (const SongCommand& command : SONG_COMMANDS) {
+        if (args[0] == command.name) {
+            return command.run(args.subspan(1));
+        }
+    }
+    throw args[0].starts_with("-") ? cli_unknown_option(args[0]) : cli_unknown_command(args[0]);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        return usage(stderr);
-    }
-    if (args[0] == "--help") {
-        return usage(stdout);
-    }
-    for (const SongCommand& command : SONG_COMMANDS) {
-        if (args[0] == command.name) {
-            return command.run(std::span(args).subspan(1));
-        }
-    }
-    std::fprintf(stderr, "zeplo-song: unknown command '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
-    return usage(stderr);
-}
+int main(int argc, char** argv) { return cli_main({"zeplo-song", usage()}, argc, argv, run); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "platform/cli/command_line.h"
 #include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 
@@ -14,10 +15,7 @@ namespace {
 constexpr double DEFAULT_SECONDS = 60.0;
 constexpr double MAX_SECONDS = 24.0 * 3600.0;
 
-int render_usage() {
-    std::fputs("usage: zeplo-song render IN.mdi OUT.wav [--seconds N] [--opl nuked|mame]\n", stderr);
-    return 2;
-}
+constexpr std::string_view RENDER_TAKES = "render takes IN.mdi and OUT.wav";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
@@ -43,28 +41,28 @@ int song_command_render(std::span<const std::string_view> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" || args[i] == "--opl") {
             if (i + 1 == args.size()) {
-                return render_usage();
+                throw CliUsageError{std::string(args[i]) + " needs a value"};
             }
             const std::string_view value = args[++i];
             if (args[i - 1] == "--seconds") {
                 const auto parsed = parse_seconds(value);
                 if (!parsed) {
-                    return fail("--seconds wants a number of seconds above 0, not '" + std::string(value) + "'");
+                    throw CliUsageError{"--seconds needs a number of seconds above 0, not " + cli_quoted(value)};
                 }
                 seconds = *parsed;
             } else if (value == "nuked" || value == "mame") {
                 options.core = value == "mame" ? OplCore::mame : OplCore::nuked;
             } else {
-                return fail("--opl wants nuked or mame, not '" + std::string(value) + "'");
+                throw CliUsageError{"--opl needs nuked or mame, not " + cli_quoted(value)};
             }
-        } else if (args[i].starts_with("--")) {
-            return fail("unknown option '" + std::string(args[i]) + "'");
+        } else if (args[i].size() > 1 && args[i].starts_with("-")) {
+            throw cli_unknown_option(args[i]);
         } else {
             files.push_back(args[i]);
         }
     }
     if (files.size() != 2) {
-        return render_usage();
+        throw CliUsageError{std::string(RENDER_TAKES)};
     }
     // The player would refuse a bad song silently; here it gets its line first.
     if (!song_load_checked(files[0])) {

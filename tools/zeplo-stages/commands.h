@@ -1,21 +1,22 @@
 #pragma once
 // The commands of zeplo-stages beyond build, dump, check, show and solve, and what they share with them.
-// Each takes the arguments after its name and returns the exit status.
+// Each takes the arguments after its name and returns the exit status; a wrong command line throws
+// CliUsageError.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/stage_text.h"
+#include "platform/cli/command_line.h"
 
-inline constexpr int EXIT_FAULT = 1;  // a file or stage is not as it should be
-inline constexpr int EXIT_USAGE = 2;  // the command line is wrong
+inline constexpr int EXIT_FAULT = CLI_EXIT_FAILURE;  // a file or stage is not as it should be
 
 // The whole file, or nothing after "PATH: cannot open" on stderr.
 std::optional<std::string> stages_read_text(const std::string& path);
 // A stage source or a stage file of exactly 100 stages, or nothing after one line on stderr.
 std::optional<StageSource> stages_read_any(const std::string& path);
-// A stage number 0..99, or nothing after one line on stderr.
-std::optional<int> stages_parse_number(const std::string& text);
+// A stage number 0..99; throws CliUsageError for anything else.
+int stages_parse_number(const std::string& text);
 
 // import [--first N] IN...: prints a stage source block for each puzzle.
 int stages_import(const std::vector<std::string>& args);

@@ -61,26 +61,26 @@ bool write_stage(const StageSource& source, int stage, Format format, const std:
 
 int stages_export(const std::vector<std::string>& args) {
     if (args.size() != 5 || args[2] != "--as") {
-        std::fputs("usage: zeplo-stages export IN.stg|SRC.txt N|all --as non|description|png OUT\n", stderr);
-        return EXIT_USAGE;
+        for (const std::string& arg : args) {
+            if (arg.size() > 1 && arg.starts_with("-") && arg != "--as") {
+                throw cli_unknown_option(arg);
+            }
+        }
+        throw CliUsageError{"export takes IN, N or all, --as FORMAT and OUT"};
     }
     const auto* format = std::find_if(FORMATS.begin(), FORMATS.end(), [&](auto& f) { return f.name == args[3]; });
     if (format == FORMATS.end()) {
-        std::fprintf(stderr, "export: \"%s\" is not non, description or png\n", args[3].c_str());
-        return EXIT_USAGE;
+        throw CliUsageError{"--as needs non, description or png, not " + cli_quoted(args[3])};
     }
     const bool all = args[1] == "all";
-    const std::optional<int> number = all ? std::optional<int>{0} : stages_parse_number(args[1]);
-    if (!number) {
-        return EXIT_USAGE;
-    }
+    const int number = all ? 0 : stages_parse_number(args[1]);
     const std::optional<StageSource> source = stages_read_any(args[0]);
     if (!source) {
         return EXIT_FAULT;
     }
     const std::filesystem::path out = args[4];
     if (!all) {
-        return write_stage(*source, *number, format->format, out) ? 0 : EXIT_FAULT;
+        return write_stage(*source, number, format->format, out) ? 0 : EXIT_FAULT;
     }
     std::error_code error;
     std::filesystem::create_directories(out, error);

@@ -60,16 +60,20 @@ Loaded load(const std::string& input) {
 int stages_import(const std::vector<std::string>& args) {
     std::size_t first_input = 0;
     int next = 0;
+    if (args.empty()) {
+        throw CliUsageError{"import takes at least one input"};
+    }
     if (args[0] == "--first") {
-        const std::optional<int> number = args.size() >= 2 ? stages_parse_number(args[1]) : std::nullopt;
-        if (!number || args.size() < 3) {
-            if (args.size() < 3) {
-                std::fputs("import: --first N needs a number and at least one input\n", stderr);
-            }
-            return EXIT_USAGE;
+        if (args.size() < 3) {
+            throw CliUsageError{"import --first N needs a number and at least one input"};
         }
-        next = *number;
+        next = stages_parse_number(args[1]);
         first_input = 2;
+    }
+    for (std::size_t arg = first_input; arg < args.size(); ++arg) {
+        if (args[arg].starts_with("--")) {
+            throw cli_unknown_option(args[arg]);
+        }
     }
     int status = 0;
     const auto refuse = [&](const std::string& input, const std::string& reason) {

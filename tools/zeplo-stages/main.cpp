@@ -17,13 +17,29 @@
 #include "game/solver.h"
 #include "game/stage_text.h"
 #include "game/stages.h"
+#include "platform/cli/command_line.h"
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: zeplo-stages build SRC.txt OUT.stg | dump IN.stg | check IN.stg|SRC.txt | show IN.stg|SRC.txt N | "
-    "solve 11x11:C1/.../C11/R1/.../R11 | import [--first N] IN.non|IN.png|DESCRIPTION... | "
-    "export IN.stg|SRC.txt N|all --as non|description|png OUT\n";
+constexpr std::string_view USAGE =
+    "Usage: zeplo-stages build SRC.txt OUT.stg\n"
+    "       zeplo-stages dump IN.stg\n"
+    "       zeplo-stages check IN.stg|SRC.txt\n"
+    "       zeplo-stages show IN.stg|SRC.txt N\n"
+    "       zeplo-stages solve 11x11:C1/.../C11/R1/.../R11\n"
+    "       zeplo-stages import [--first N] IN.non|IN.png|DESCRIPTION...\n"
+    "       zeplo-stages export IN.stg|SRC.txt N|all --as non|description|png OUT\n"
+    "\n"
+    "build   the stage file OUT.stg from the text source SRC.txt\n"
+    "dump    the text source of a stage file, on stdout\n"
+    "check   class and difficulty of every stage; exit status 1 unless every stage has one solution\n"
+    "show    stage N (0..99) with its row and column clues\n"
+    "solve   the solutions of a clue description: 11 column clues, then 11 row clues, runs split by '.'\n"
+    "import  a stage source block for each puzzle, numbered from N (default 0)\n"
+    "export  stage N, or all of them into the directory OUT, as a puzzle file, a description or a PNG\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
 
 }  // namespace
 
@@ -80,12 +96,11 @@ std::optional<StageSource> stages_read_any(const std::string& path) {
     return game_stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path);
 }
 
-std::optional<int> stages_parse_number(const std::string& text) {
+int stages_parse_number(const std::string& text) {
     int stage = -1;
     std::istringstream in(text);
     if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
-        std::fprintf(stderr, "stage number \"%s\" is not 0..99\n", text.c_str());
-        return std::nullopt;
+        throw CliUsageError{"stage number " + cli_quoted(text) + " is not 0..99"};
     }
     return stage;
 }
@@ -166,11 +181,7 @@ std::string runs_text(const std::array<std::uint8_t, CLUE_SLOTS>& slots) {
 }
 
 int show(const std::string& path, const std::string& number) {
-    const std::optional<int> parsed = stages_parse_number(number);
-    if (!parsed) {
-        return EXIT_USAGE;
-    }
-    const int stage = *parsed;
+    const int stage = stages_parse_number(number);
     const std::optional<StageSource> source = stages_read_any(path);
     if (!source) {
         return EXIT_FAULT;
@@ -229,8 +240,7 @@ void print_picture(const Stage& cells) {
 int solve(const std::string& text) {
     const DescriptionResult parsed = description_parse(text);
     if (!parsed.ok) {
-        std::fprintf(stderr, "%s\n", parsed.error.c_str());
-        return EXIT_USAGE;
+        throw CliUsageError{parsed.error};
     }
     const SolveResult result = game_solve(parsed.clues);
     switch (result.found) {
@@ -251,36 +261,53 @@ int solve(const std::string& text) {
     return 0;
 }
 
+// The command's operands, exactly `count` of them, else a usage error that says what the command takes.
+const std::vector<std::string>& operands(const std::vector<std::string>& given, std::size_t count,
+                                         std::string_view takes) {
+    if (given.size() != count) {
+        throw CliUsageError{std::string(takes)};
+    }
+    return given;
+}
+
+int run(CliArgs args) {
+    if (args.empty()) {
+        throw CliUsageError{"missing command"};
+    }
+    const std::string_view command = args[0];
+    const std::vector<std::string> given(args.begin() + 1, args.end());
+    if (command == "import") {
+        return stages_import(given);
+    }
+    if (command == "export") {
+        return stages_export(given);
+    }
+    // The other commands take no options.
+    for (const std::string_view arg : args) {
+        if (arg.size() > 1 && arg.front() == '-') {
+            throw cli_unknown_option(arg);
+        }
+    }
+    if (command == "build") {
+        const auto& files = operands(given, 2, "build takes SRC.txt and OUT.stg");
+        return build(files[0], files[1]);
+    }
+    if (command == "dump") {
+        return dump(operands(given, 1, "dump takes IN.stg")[0]);
+    }
+    if (command == "check") {
+        return check(operands(given, 1, "check takes one file")[0]);
+    }
+    if (command == "show") {
+        const auto& show_args = operands(given, 2, "show takes a file and a stage number N");
+        return show(show_args[0], show_args[1]);
+    }
+    if (command == "solve") {
+        return solve(operands(given, 1, "solve takes one description")[0]);
+    }
+    throw cli_unknown_command(command);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::string command = args.empty() ? "" : args[0];
-    if (command == "build" && args.size() == 3) {
-        return build(args[1], args[2]);
-    }
-    if (command == "dump" && args.size() == 2) {
-        return dump(args[1]);
-    }
-    if (command == "check" && args.size() == 2) {
-        return check(args[1]);
-    }
-    if (command == "show" && args.size() == 3) {
-        return show(args[1], args[2]);
-    }
-    if (command == "solve" && args.size() == 2) {
-        return solve(args[1]);
-    }
-    if (command == "import" && args.size() >= 2) {
-        return stages_import({args.begin() + 1, args.end()});
-    }
-    if (command == "export" && args.size() >= 2) {
-        return stages_export({args.begin() + 1, args.end()});
-    }
-    if (command == "--help" && args.size() == 1) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    std::fputs(USAGE, stderr);
-    return EXIT_USAGE;
-}
+int main(int argc, char** argv) { return cli_main({"zeplo-stages", std::string(USAGE)}, argc, argv, run); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gfx/screen.h"
+#include "platform/cli/command_line.h"
 #include "platform/formats/png_image.h"
 #include "platform/host.h"
 #include "sheet.h"
@@ -25,15 +26,19 @@
 namespace {
 
 constexpr std::string_view USAGE =
-    "usage: zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]\n"
+    "Usage: zeplo-text render TEXT OUT.png [--style plain|shadow|gradient] [--colour N] [--at X,Y] [--background N]\n"
     "       zeplo-text screen LINES.txt OUT.png [--background N]\n"
     "       zeplo-text sheet OUT.png\n"
     "TEXT is UTF-8 (ASCII and Hangul); a line feed starts a new line. --colour: 0..255, default 15 (64 for the\n"
     "gradient); --at: the top-left corner, default 8,8; --background: the screen's colour, default 0 (black).\n"
     "LINES.txt: one text a line, \"X Y STYLE COLOUR TEXT\" (TEXT is the rest of the line); '#' starts a comment.\n"
-    "sheet: every glyph of the fonts, labelled, and composed samples, as a 640-pixel-wide indexed PNG.\n";
+    "sheet: every glyph of the fonts, labelled, and composed samples, as a 640-pixel-wide indexed PNG.\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
 
-struct UsageError {
+// A line of LINES.txt that is not as it should be: a bad file, not a wrong command line.
+struct LineError {
     std::string message;
 };
 
@@ -51,8 +56,8 @@ int parse_number(std::string_view s, int low, int high, std::string_view what) {
     int value = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error != std::errc{} || end != s.data() + s.size() || value < low || value > high) {
-        throw UsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." + std::to_string(high) +
-                         ", not \"" + std::string(s) + "\""};
+        throw CliUsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." +
+                            std::to_string(high) + ", not " + cli_quoted(s)};
     }
     return value;
 }
@@ -61,13 +66,13 @@ Style parse_style(std::string_view s) {
     if (s == "plain") return Style::plain;
     if (s == "shadow") return Style::shadow;
     if (s == "gradient") return Style::gradient;
-    throw UsageError{"the style is plain, shadow or gradient, not \"" + std::string(s) + "\""};
+    throw CliUsageError{"the style is plain, shadow or gradient, not " + cli_quoted(s)};
 }
 
 void draw_line(const TextLine& line) {
     const std::optional<std::string> johab = johab_from_utf8(line.text);
     if (!johab) {
-        throw UsageError{"the text holds a character that Johab cannot store: \"" + line.text + "\""};
+        throw CliUsageError{"the text holds a character that Johab cannot store: " + cli_quoted(line.text)};
     }
     const auto x = static_cast<std::int16_t>(line.x);
     const auto y = static_cast<std::int16_t>(line.y);
@@ -100,7 +105,7 @@ std::vector<TextLine> read_lines(const std::filesystem::path& file) {
         for (int i = 0; i < 4; ++i) {
             const std::size_t space = rest.find(' ');
             if (space == std::string_view::npos) {
-                throw UsageError{where + "expected X Y STYLE COLOUR TEXT"};
+                throw LineError{where + "expected X Y STYLE COLOUR TEXT"};
             }
             fields.push_back(rest.substr(0, space));
             rest.remove_prefix(space + 1);
@@ -108,8 +113,11 @@ std::vector<TextLine> read_lines(const std::filesystem::path& file) {
         try {
             lines.push_back({parse_number(fields[0], -32768, 32767, "X"), parse_number(fields[1], -32768, 32767, "Y"),
                              parse_style(fields[2]), parse_number(fields[3], 0, 255, "the colour"), std::string(rest)});
-        } catch (const UsageError& error) {
-            throw UsageError{where + error.message};
+        } catch (const CliUsageError& error) {
+            throw LineError{where + error.message};
+        }
+        if (!johab_from_utf8(lines.back().text)) {
+            throw LineError{where + "the text holds a character that Johab cannot store"};
         }
     }
     return lines;
@@ -127,55 +135,67 @@ void render(const std::vector<TextLine>& lines, int background, const std::files
     pc_capture_png(out);
 }
 
-int run(const std::vector<std::string_view>& args) {
-    if (args.empty() || args[0] == "--help") {
-        (args.empty() ? std::cerr : std::cout) << USAGE;
-        return args.empty() ? 2 : 0;
-    }
-    if (args.size() < 2) {
-        throw UsageError{std::string(args[0]) + " needs more arguments"};
+bool takes_option(std::string_view command, std::string_view option) {
+    return (command != "sheet" && option == "--background") ||
+           (command == "render" && (option == "--style" || option == "--colour" || option == "--at"));
+}
+
+int draw(CliArgs args) {
+    if (args.empty()) {
+        throw CliUsageError{"missing command"};
     }
     const std::string_view command = args[0];
-    int background = 0;
-    if (command == "sheet") {
-        if (args.size() != 2) {
-            throw UsageError{"sheet takes only OUT.png"};
+    if (command != "sheet" && command != "render" && command != "screen") {
+        throw command.starts_with("-") ? cli_unknown_option(command) : cli_unknown_command(command);
+    }
+    // The operands come first, then the options; an option word in an operand's place is named as such.
+    const std::size_t operands = command == "sheet" ? 1 : 2;
+    const std::string takes = command == "sheet"    ? "sheet takes OUT.png"
+                              : command == "render" ? "render takes TEXT and OUT.png, then its options"
+                                                    : "screen takes LINES.txt and OUT.png, then its options";
+    for (std::size_t i = 1; i <= operands; ++i) {
+        if (i >= args.size() || takes_option(command, args[i])) {
+            throw CliUsageError{takes};
         }
+        if (args[i].starts_with("--")) {
+            throw cli_unknown_option(args[i]);
+        }
+    }
+    for (std::size_t i = operands + 1; i < args.size(); i += 2) {
+        if (!takes_option(command, args[i])) {
+            throw args[i].starts_with("-") ? cli_unknown_option(args[i])
+                                           : CliUsageError{"unexpected argument " + cli_quoted(args[i])};
+        }
+        if (i + 1 >= args.size()) {
+            throw CliUsageError{std::string(args[i]) + " needs a value"};
+        }
+    }
+    if (command == "sheet") {
         gfx_init();
         text_init();
         gfx_mode13_on();
         draw_font_sheet(std::filesystem::path(args[1]));
         return 0;
     }
-    if (command != "render" && command != "screen") {
-        throw UsageError{"unknown command \"" + std::string(command) + "\""};
-    }
-    if (args.size() < 3) {
-        throw UsageError{std::string(command) + " needs its input and OUT.png"};
-    }
+    int background = 0;
     TextLine line;
     line.text = std::string(args[1]);
     for (std::size_t i = 3; i < args.size(); i += 2) {
         const std::string_view option = args[i];
-        if (i + 1 >= args.size()) {
-            throw UsageError{std::string(option) + " needs a value"};
-        }
         const std::string_view value = args[i + 1];
         if (option == "--background") {
             background = parse_number(value, 0, 255, "the background colour");
-        } else if (command == "render" && option == "--style") {
+        } else if (option == "--style") {
             line.style = parse_style(value);
-        } else if (command == "render" && option == "--colour") {
+        } else if (option == "--colour") {
             line.colour = parse_number(value, 0, 255, "the colour");
-        } else if (command == "render" && option == "--at") {
+        } else {
             const std::size_t comma = value.find(',');
             if (comma == std::string_view::npos) {
-                throw UsageError{"--at takes X,Y"};
+                throw CliUsageError{"--at takes X,Y, not " + cli_quoted(value)};
             }
             line.x = parse_number(value.substr(0, comma), -32768, 32767, "X");
             line.y = parse_number(value.substr(comma + 1), -32768, 32767, "Y");
-        } else {
-            throw UsageError{"unknown option \"" + std::string(option) + "\""};
         }
     }
     const std::filesystem::path out(args[2]);
@@ -184,20 +204,21 @@ int run(const std::vector<std::string_view>& args) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+int run(CliArgs args) {
     try {
-        return run(args);
-    } catch (const UsageError& error) {
-        std::cerr << "zeplo-text: " << error.message << " (zeplo-text --help shows the usage)\n";
-        return 2;
+        return draw(args);
+    } catch (const LineError& error) {
+        std::cerr << "zeplo-text: " << error.message << "\n";
+        return CLI_EXIT_FAILURE;
     } catch (const PngError& error) {
         std::cerr << "zeplo-text: " << error.message << "\n";
-        return 1;
+        return CLI_EXIT_FAILURE;
     } catch (const std::runtime_error& error) {
         std::cerr << "zeplo-text: " << error.what() << "\n";
-        return 1;
+        return CLI_EXIT_FAILURE;
     }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main({"zeplo-text", std::string(USAGE)}, argc, argv, run); }

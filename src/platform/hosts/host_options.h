@@ -27,5 +27,8 @@ struct HostOptionError {
     std::string message;  // one line, for stderr
 };
 int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& options);
+// Checks what the options name on the machine, once they are all parsed: a --data that does not exist or is
+// not a directory throws HostOptionError. (Files named by other options are opened, and reported, later.)
+void pc_check_host_options(const HostOptions& options);
 // The host options, one per line, for --help texts.
 std::string_view pc_host_options_help();

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <system_error>
 
 #include "platform/hosts/host_options.h"
 
@@ -108,6 +109,20 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
         return value.used;
     }
     return 0;
+}
+
+void pc_check_host_options(const HostOptions& options) {
+    if (!options.data_dir) {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(*options.data_dir, error);
+    if (!std::filesystem::exists(status)) {
+        throw HostOptionError{"--data: '" + options.data_dir->string() + "' does not exist"};
+    }
+    if (!std::filesystem::is_directory(status)) {
+        throw HostOptionError{"--data: '" + options.data_dir->string() + "' is not a directory"};
+    }
 }
 
 std::string_view pc_host_options_help() { return HELP; }

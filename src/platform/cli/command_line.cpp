@@ -1,0 +1,39 @@
+#include "platform/cli/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void print(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
+int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArgs args)) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    // Anywhere on the line, as getopt finds them; help wins over the version.
+    if (std::ranges::any_of(args, [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
+        print(stdout, program.help);
+        return 0;
+    }
+    if (std::ranges::find(args, "--version") != args.end()) {
+        print(stdout, std::string(program.name) + " " + std::string(cli_version()) + "\n");
+        return 0;
+    }
+    try {
+        return run(args);
+    } catch (const CliUsageError& error) {
+        const std::string name(program.name);
+        print(stderr, name + ": " + error.message + "\nTry '" + name + " --help' for more information.\n");
+        return CLI_EXIT_USAGE;
+    }
+}
+
+std::string_view cli_version() { return ZEPLO_VERSION; }
+
+std::string cli_quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+CliUsageError cli_unknown_option(std::string_view arg) { return {"unknown option " + cli_quoted(arg)}; }
+
+CliUsageError cli_unknown_command(std::string_view arg) { return {"unknown command " + cli_quoted(arg)}; }

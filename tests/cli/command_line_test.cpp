@@ -1,0 +1,162 @@
+// The six programs share one command-line convention; each is run with every case of it, and its --help is
+// held against its manual page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* path;
+    const char* man_page;            // in docs/man
+    std::vector<std::string> fault;  // a command line with a file that is missing or cannot be written: status 1
+};
+
+// A script whose screenshot cannot be written: the game's bad file.
+const std::string SHOT_SCRIPT = ::testing::TempDir() + "cli-unwritable-shot.txt";
+
+const std::vector<Program> PROGRAMS{
+    {"zeplo", ZEPLO_PROGRAM, "zeplo.6", {"--headless", "--mute", "--script", SHOT_SCRIPT}},
+    {"zeplo-gpg", ZEPLO_GPG, "zeplo-gpg.1", {"info", "/nonexistent/none.gpg"}},
+    {"zeplo-stages", ZEPLO_STAGES, "zeplo-stages.1", {"dump", "/nonexistent/none.stg"}},
+    {"zeplo-text", ZEPLO_TEXT, "zeplo-text.1", {"screen", "/nonexistent/none.txt", "/nonexistent/out.png"}},
+    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}},
+    {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}},
+};
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string text_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `command` through the shell with stdout and stderr caught apart, in files of this test's own (the
+// tests run side by side).
+ProgramRun run_shell(const std::string& command) {
+    const auto dir = std::filesystem::path(::testing::TempDir());
+    const std::string stem = "cli-" + std::to_string(getpid());
+    const auto out = dir / (stem + "-out.txt");
+    const auto err = dir / (stem + "-err.txt");
+    const int status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+    ProgramRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(out), text_of(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return result;
+}
+
+ProgramRun run(const Program& program, const std::vector<std::string>& args) {
+    std::string command = program.path;
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
+    }
+    return run_shell(command);
+}
+
+std::string try_help(const Program& program) {
+    return "Try '" + std::string(program.name) + " --help' for more information.\n";
+}
+
+// The long options a text names: "--opl-log" in --help, "\-\-opl\-log" in a manual page.
+std::set<std::string> long_options(std::string text) {
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    std::set<std::string> options;
+    const std::regex option("--[a-z][a-z0-9-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+        options.insert(it->str());
+    }
+    return options;
+}
+
+class CommandLine : public ::testing::TestWithParam<Program> {};
+
+TEST_P(CommandLine, HelpAndVersionGoToStdoutWithStatusZero) {
+    const Program& program = GetParam();
+    const ProgramRun help = run(program, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: " + std::string(program.name) + " ")) << help.out;
+    EXPECT_EQ(help.err, "");
+    const ProgramRun short_help = run(program, {"-h"});
+    EXPECT_EQ(short_help.status, 0);
+    EXPECT_EQ(short_help.out, help.out);
+
+    const ProgramRun version = run(program, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(program.name) + " " ZEPLO_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST_P(CommandLine, AWrongCommandLineGetsOneLineAndAPointerToHelp) {
+    const Program& program = GetParam();
+    const std::string name = program.name;
+    for (const std::string option : {"--bogus", "-x"}) {
+        const ProgramRun wrong = run(program, {option});
+        EXPECT_EQ(wrong.status, 2) << option;
+        EXPECT_EQ(wrong.out, "") << option;
+        EXPECT_EQ(wrong.err, name + ": unknown option '" + option + "'\n" + try_help(program));
+    }
+    // Options the program has, missing their values or with values it refuses, in the tool's own place.
+    const std::vector<std::vector<std::string>> wrong_lines =
+        name == "zeplo"          ? std::vector<std::vector<std::string>>{{"--seed"}, {"--data", "/nonexistent"}, {"x"}}
+        : name == "zeplo-gpg"    ? std::vector<std::vector<std::string>>{{}, {"squash"}, {"info"}}
+        : name == "zeplo-stages" ? std::vector<std::vector<std::string>>{{}, {"squash"}, {"show", "x.stg", "100"}}
+        : name == "zeplo-text"   ? std::vector<std::vector<std::string>>{{}, {"squash"}, {"render", "x", "--at", "1"}}
+        : name == "zeplo-song"   ? std::vector<std::vector<std::string>>{{}, {"squash"}, {"render", "a", "b", "--opl"}}
+                                 : std::vector<std::vector<std::string>>{{}, {"a.gpg", "b.gpg"}, {"a.gpg", "--png"}};
+    for (const auto& args : wrong_lines) {
+        const ProgramRun wrong = run(program, args);
+        const std::string shown = args.empty() ? "(none)" : args[0];
+        EXPECT_EQ(wrong.status, 2) << shown;
+        EXPECT_TRUE(wrong.err.starts_with(name + ": ")) << wrong.err;
+        EXPECT_EQ(std::count(wrong.err.begin(), wrong.err.end(), '\n'), 2) << wrong.err;
+        EXPECT_TRUE(wrong.err.ends_with("\n" + try_help(program))) << wrong.err;
+    }
+}
+
+TEST_P(CommandLine, AMissingOrBadFileIsStatusOneWithOneLine) {
+    const Program& program = GetParam();
+    std::ofstream(SHOT_SCRIPT) << "shot /nonexistent/shot.png\n";
+    const ProgramRun fault = run(program, program.fault);
+    EXPECT_EQ(fault.status, 1);
+    EXPECT_EQ(std::count(fault.err.begin(), fault.err.end(), '\n'), 1) << fault.err;
+    EXPECT_EQ(fault.err.find("--help"), std::string::npos) << fault.err;
+}
+
+TEST_P(CommandLine, TheManualPageRendersCleanlyAndNamesWhatHelpNames) {
+    const Program& program = GetParam();
+    const std::filesystem::path page = std::filesystem::path(ZEPLO_SOURCE_DIR) / "docs" / "man" / program.man_page;
+    const ProgramRun groff = run_shell("groff -man -ww -z '" + page.string() + "'");
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.err, "") << page;
+
+    const std::string manual = text_of(page);
+    const std::string help = run(program, {"--help"}).out;
+    EXPECT_EQ(long_options(manual), long_options(help)) << page;
+    // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own.
+    const std::regex usage_line("(?:Usage:|^ +) *" + std::string(program.name) + " ([a-z]+)");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), usage_line); it != std::sregex_iterator(); ++it) {
+        const std::string command = (*it)[1].str();
+        EXPECT_NE(manual.find("\n.TP\n.B " + command + "\n"), std::string::npos) << page << ": " << command;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),
+                         [](const ::testing::TestParamInfo<Program>& param) {
+                             return std::regex_replace(param.param.name, std::regex("-"), "_");
+                         });
+
+}  // namespace

@@ -1,7 +1,8 @@
 # Helpers shared by the project's CMake files.
 
 # zeplo_add_test_suite(NAME src...): one GoogleTest executable, registered with CTest.
-# Tests run with the build's data directory and the source tree at hand, under SDL's dummy drivers.
+# Tests run with the build's data directory and the source tree at hand, under SDL's dummy drivers. Test names
+# are the ones the tests give their cases, never the bytes of a parameter (which change from build to build).
 function(zeplo_add_test_suite name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE zeplo_game zeplo_warnings GTest::gtest GTest::gmock GTest::gtest_main)
@@ -13,7 +14,8 @@ function(zeplo_add_test_suite name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
 
 # zeplo_add_tool(NAME src...): a command-line program of the project, installed with the game.

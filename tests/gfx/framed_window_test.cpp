@@ -86,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
                                            SizeCase{{10, 10, 21, 21}, FRAME_BAD_WIDTH, FRAME_BAD_WIDTH},
                                            SizeCase{{0, 0, 320, 50}, FRAME_BAD_WIDTH, FRAME_BAD_WIDTH},
                                            SizeCase{{0, 0, 50, 200}, FRAME_BAD_HEIGHT, FRAME_BAD_HEIGHT},
-                                           SizeCase{{40, 40, 10, 60}, FRAME_BAD_WIDTH, FRAME_BAD_WIDTH}));
+                                           SizeCase{{40, 40, 10, 60}, FRAME_BAD_WIDTH, FRAME_BAD_WIDTH}),
+                         [](const ::testing::TestParamInfo<SizeCase>& size) {
+                             const Rect& r = size.param.rect;
+                             return "from_" + std::to_string(r.x1) + "_" + std::to_string(r.y1) + "_to_" +
+                                    std::to_string(r.x2) + "_" + std::to_string(r.y2);
+                         });
 
 TEST_F(FrameTest, OpenThenCloseLeavesTheScreenAsItWas) {
     fill_pattern(0);

@@ -167,7 +167,10 @@ TEST_P(WaitTest, WaitsTheMillisecondsInMicroseconds) {
 // 66 ms is more microseconds than 16 bits hold.
 INSTANTIATE_TEST_SUITE_P(Waits, WaitTest,
                          ::testing::Values(WaitCase{0, 0}, WaitCase{1, 1'000}, WaitCase{66, 66'000},
-                                           WaitCase{65535, 65'535'000}));
+                                           WaitCase{65535, 65'535'000}),
+                         [](const ::testing::TestParamInfo<WaitCase>& wait) {
+                             return std::to_string(wait.param.ms) + "_ms";
+                         });
 
 TEST_F(GfxTest, SwapBytes) {
     EXPECT_EQ(gfx_swap_bytes(0x1234), 0x3412);

@@ -169,7 +169,8 @@ std::uint16_t gfx_read_picture_info(std::string_view file_name, PictureFileInfo&
     for (std::uint16_t n = 0; has_picture(header, n); ++n) {
         PictureInfo picture;
         picture.offset = header.offsets[n];
-        if (file.seek(picture.offset)) {
+        picture.present = std::uint64_t{picture.offset} + PICTURE_HEADER_BYTES <= length;
+        if (picture.present && file.seek(picture.offset)) {
             const RecordHeader record = read_record_header(file);
             picture.packed = record.packed;
             picture.packed_length = record.packed_length;

@@ -61,6 +61,7 @@ struct PictureInfo {
     bool packed = false;
     std::uint16_t packed_length = 0;  // bytes of packed data (when packed)
     bool has_palette = false;
+    bool present = false;   // the file holds the record's header; else the flags above are not the file's
     bool complete = false;  // the file holds every byte of the record
 };
 struct PictureFileInfo {

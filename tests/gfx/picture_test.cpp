@@ -323,6 +323,14 @@ TEST_F(LoaderTest, InfoDescribesEveryPicture) {
     write_file(path_, Bytes(file_bytes_.begin(), file_bytes_.end() - 1));
     ASSERT_EQ(gfx_read_picture_info(path(), info), PIC_OK);
     EXPECT_TRUE(info.pictures[1].complete);
+    EXPECT_TRUE(info.pictures[2].present);
+    EXPECT_FALSE(info.pictures[2].complete);
+
+    // A record that begins past the end of the file is missing, not a raw picture without a palette.
+    write_file(path_, Bytes(file_bytes_.begin(), file_bytes_.begin() + info.pictures[2].offset + 3));
+    ASSERT_EQ(gfx_read_picture_info(path(), info), PIC_OK);
+    EXPECT_TRUE(info.pictures[1].present);
+    EXPECT_FALSE(info.pictures[2].present);
     EXPECT_FALSE(info.pictures[2].complete);
     EXPECT_EQ(gfx_read_picture_info(temp_file("missing.gpg").string(), info), PIC_CANNOT_OPEN);
 }

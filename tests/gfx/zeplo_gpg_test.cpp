@@ -133,6 +133,20 @@ TEST_F(GpgTest, InfoListsThePictures) {
     EXPECT_NE(text.str().find(": 1 picture\n0: packed, " + std::to_string(packed_length) + " bytes, no palette"),
               std::string::npos)
         << text.str();
+
+    // Only the file's header: the picture's record is missing, and info says so rather than make up its flags.
+    const Bytes whole = read_bytes(path("one.gpg"));
+    std::ofstream(path("header.gpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), PICTURE_FILE_HEADER_BYTES);
+    const int status = std::system(
+        ("'" + std::string(ZEPLO_GPG) + "' info " + path("header.gpg") + " >" + out + " 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::stringstream missing;
+    missing << std::ifstream(out).rdbuf();
+    EXPECT_NE(missing.str().find("\n0: missing, its record at offset " + std::to_string(PICTURE_FILE_HEADER_BYTES) +
+                                 " lies past the end of the file\n"),
+              std::string::npos)
+        << missing.str();
 }
 
 struct Mistake {

@@ -25,6 +25,9 @@ PictureFileInfo read_info(std::string_view file, bool complete_or_fail) {
     }
     if (complete_or_fail) {
         for (std::size_t n = 0; n < info.pictures.size(); ++n) {
+            if (!info.pictures[n].present) {
+                throw FileError{std::string(file) + ": picture " + std::to_string(n) + " is missing"};
+            }
             if (!info.pictures[n].complete) {
                 throw FileError{std::string(file) + ": picture " + std::to_string(n) + " is cut short"};
             }
@@ -55,6 +58,12 @@ int gpg_info(Args args) {
     bool complete = true;
     for (std::size_t n = 0; n < info.pictures.size(); ++n) {
         const PictureInfo& picture = info.pictures[n];
+        if (!picture.present) {
+            std::cout << n << ": missing, its record at offset " << picture.offset
+                      << " lies past the end of the file\n";
+            complete = false;
+            continue;
+        }
         std::cout << n << ": " << (picture.packed ? "packed" : "raw") << ", "
                   << (picture.packed ? picture.packed_length : PAGE_SIZE) << " bytes, "
                   << (picture.has_palette ? "palette" : "no palette") << ", at offset " << picture.offset
@@ -62,7 +71,7 @@ int gpg_info(Args args) {
         complete = complete && picture.complete;
     }
     if (!complete) {
-        std::cerr << "zeplo-gpg: " << args[0] << ": some pictures are cut short\n";
+        std::cerr << "zeplo-gpg: " << args[0] << ": some pictures are cut short or missing\n";
         return 1;
     }
     return 0;

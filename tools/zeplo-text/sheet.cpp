@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ constexpr std::uint8_t NUMBER = 7;
 // page 0 by the text module and copied across.
 class Sheet {
 public:
-    // Draws `w` x `h` pixels (at most a page) with `draw`, which paints at (0, 0) of the current page.
+    // Draws `w` x `h` pixels (at most a page) with `draw`, which paints at (0, 0) of the current page. A piece
+    // larger than the page would pick up pixels of the page's next rows, so it is refused.
     void stamp(int x, int y, int w, int h, const std::function<void()>& draw) {
+        if (w > SCREEN_WIDTH || h > SCREEN_HEIGHT || x + w > SHEET_WIDTH) {
+            throw std::runtime_error("a piece of the sheet of " + std::to_string(w) + " x " + std::to_string(h) +
+                                     " pixels at x " + std::to_string(x) + " does not fit its page");
+        }
         gfx_fill_box(0, 0, static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1), PAPER);
         draw();
         grow(y + h);
@@ -137,12 +143,12 @@ int composed_samples(Sheet& sheet, int y) {
 void draw_font_sheet(const std::filesystem::path& file) {
     Sheet sheet;
     int y = MARGIN;
-    sheet.text(MARGIN, y, "Initials in Johab order, 00 = g .. 18 = h", INK);
+    sheet.text(MARGIN, y, "Initials, Johab order: 00 = g .. 18 = h", INK);
     y += 24;
     for (std::size_t set = 0; set < FONT_INITIAL.size(); ++set) {
         y = jamo_row(sheet, y, "FONT_INITIAL set " + std::to_string(set), FONT_INITIAL[set]);
     }
-    sheet.text(MARGIN, y, "Vowels in Johab order, 00 = a .. 20 = i", INK);
+    sheet.text(MARGIN, y, "Vowels, Johab order: 00 = a .. 20 = i", INK);
     y += 24;
     for (std::size_t set = 0; set < FONT_MEDIAL.size(); ++set) {
         y = jamo_row(sheet, y, "FONT_MEDIAL set " + std::to_string(set), FONT_MEDIAL[set]);

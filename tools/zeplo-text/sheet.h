@@ -4,5 +4,6 @@
 #include <filesystem>
 
 // Draws the sheet with the text module and writes it as an indexed PNG in the program palette. Needs mode 13h
-// with the program palette on (it uses the visible page as its drawing board). Throws PngError.
+// with the program palette on (it uses the visible page as its drawing board). Throws PngError, and
+// std::runtime_error for a piece (a label) wider than the page it is drawn on.
 void draw_font_sheet(const std::filesystem::path& file);

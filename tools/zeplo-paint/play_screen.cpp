@@ -15,7 +15,9 @@ namespace {
 
 // The clue digits 0..11, 5 x 7 each: six rows of ink and a free bottom row, so that the column clues,
 // stacked 7 pixels apart, keep a line between them. '#' is ink, 'k' opaque black: digit 11's right column
-// is also the cursor's left edge (the two rectangles share the column x = 68).
+// is also the cursor's left edge (the two rectangles share the column x = 68). 10 and 11 have two figures in
+// the five columns: a bare stem for the first, then a 0 with square corners, so that its hole shows, or the
+// 1 of digit 1 itself, flag and foot, so that neither reads as bars.
 constexpr std::array<std::array<const char*, 7>, DIGIT_COUNT> DIGITS{{
     {".##..", "#..#.", "#..#.", "#..#.", "#..#.", ".##..", "....."},
     {".#...", "##...", ".#...", ".#...", ".#...", "###..", "....."},
@@ -27,8 +29,8 @@ constexpr std::array<std::array<const char*, 7>, DIGIT_COUNT> DIGITS{{
     {"####.", "...#.", "..#..", "..#..", ".#...", ".#...", "....."},
     {".##..", "#..#.", ".##..", "#..#.", "#..#.", ".##..", "....."},
     {".##..", "#..#.", "#..#.", ".###.", "...#.", ".##..", "....."},
-    {"#..#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", "#..#.", "....."},
-    {".#.#k", ".#.#k", ".#.#k", ".#.#k", ".#.#k", ".#.#.", "....."},
+    {"#.###", "#.#.#", "#.#.#", "#.#.#", "#.#.#", "#.###", "....."},
+    {"#..#k", "#.##k", "#..#k", "#..#k", "#..#k", "#.###", "....."},
 }};
 
 // The 10 x 10 arrow: 'k' its opaque black outline, 'w' the white inside, '.' colour 0 (transparent).

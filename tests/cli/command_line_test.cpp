@@ -18,20 +18,29 @@ namespace {
 struct Program {
     const char* name;
     const char* path;
-    const char* man_page;            // in docs/man
-    std::vector<std::string> fault;  // a command line with a file that is missing or cannot be written: status 1
+    const char* man_page;               // in docs/man
+    std::vector<std::string> fault;     // a command line with a file that is missing or cannot be written: status 1
+    std::vector<std::string> commands;  // what its usage lists
 };
 
 // A script whose screenshot cannot be written: the game's bad file.
 const std::string SHOT_SCRIPT = ::testing::TempDir() + "cli-unwritable-shot.txt";
 
 const std::vector<Program> PROGRAMS{
-    {"zeplo", ZEPLO_PROGRAM, "zeplo.6", {"--headless", "--mute", "--script", SHOT_SCRIPT}},
-    {"zeplo-gpg", ZEPLO_GPG, "zeplo-gpg.1", {"info", "/nonexistent/none.gpg"}},
-    {"zeplo-stages", ZEPLO_STAGES, "zeplo-stages.1", {"dump", "/nonexistent/none.stg"}},
-    {"zeplo-text", ZEPLO_TEXT, "zeplo-text.1", {"screen", "/nonexistent/none.txt", "/nonexistent/out.png"}},
-    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}},
-    {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}},
+    {"zeplo", ZEPLO_PROGRAM, "zeplo.6", {"--headless", "--mute", "--script", SHOT_SCRIPT}, {}},
+    {"zeplo-gpg", ZEPLO_GPG, "zeplo-gpg.1", {"info", "/nonexistent/none.gpg"}, {"info", "unpack", "pack", "view"}},
+    {"zeplo-stages",
+     ZEPLO_STAGES,
+     "zeplo-stages.1",
+     {"dump", "/nonexistent/none.stg"},
+     {"build", "dump", "check", "show", "solve", "import", "export"}},
+    {"zeplo-text",
+     ZEPLO_TEXT,
+     "zeplo-text.1",
+     {"screen", "/nonexistent/none.txt", "/nonexistent/out.png"},
+     {"render", "screen", "sheet"}},
+    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}, {"render", "dump", "convert"}},
+    {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}, {}},
 };
 
 struct ProgramRun {
@@ -147,11 +156,15 @@ TEST_P(CommandLine, TheManualPageRendersCleanlyAndNamesWhatHelpNames) {
     const std::string help = run(program, {"--help"}).out;
     EXPECT_EQ(long_options(manual), long_options(help)) << page;
     // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own.
-    const std::regex usage_line("(?:Usage:|^ +) *" + std::string(program.name) + " ([a-z]+)");
+    const std::regex usage_line("(?:Usage:|^ +) *" + std::string(program.name) + " ([a-z]+)",
+                                std::regex::ECMAScript | std::regex::multiline);
+    std::set<std::string> commands;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), usage_line); it != std::sregex_iterator(); ++it) {
         const std::string command = (*it)[1].str();
+        commands.insert(command);
         EXPECT_NE(manual.find("\n.TP\n.B " + command + "\n"), std::string::npos) << page << ": " << command;
     }
+    EXPECT_EQ(commands, std::set<std::string>(program.commands.begin(), program.commands.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),

@@ -25,17 +25,22 @@ function(zeplo_add_tool name)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# zeplo_add_module(NAME FOLDER [BELOW...]): one folder of src/ as one static library, linking the libraries of
-# the rooms below it. Includes name the folder from src/ ("platform/devices/clock.h").
+# zeplo_add_module(NAME FOLDER [BELOW...] [EXCLUDE FILE...]): one folder of src/ as one static library, linking
+# the libraries of the rooms below it; the files named after EXCLUDE belong to another build (desktop or
+# browser). Includes name the folder from src/ ("platform/devices/clock.h").
 function(zeplo_add_module name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 module "" "" "EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   # A folder's main.cpp is a program of its own, not part of the folder's library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(file ${module_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${file})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE zeplo_warnings)
+  target_link_libraries(${name} PUBLIC ${module_UNPARSED_ARGUMENTS} PRIVATE zeplo_warnings)
   file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
-  zeplo_add_room(${name} ${room} ${ARGN})
+  zeplo_add_room(${name} ${room} ${module_UNPARSED_ARGUMENTS})
 endfunction()
 
 # zeplo_add_room(NAME ROOM [BELOW...] [PRIVATE HIDDEN...]): records that library NAME holds the folder ROOM of src/

@@ -4,8 +4,8 @@ std::int16_t game_buttons = 0;
 std::int16_t game_pointer_x = 0;
 std::int16_t game_pointer_y = 0;
 std::int16_t game_quit_answer = 0;
-constinit std::array<ImageBlock, 3> cell_sprites{};
-constinit std::array<ImageBlock, DIGIT_COUNT> digit_sprites{};
+std::array<ImageBlock, 3> cell_sprites{};
+std::array<ImageBlock, DIGIT_COUNT> digit_sprites{};
 
 namespace {
 

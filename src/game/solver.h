@@ -3,6 +3,7 @@
 // from several. Used by the stage tool and its tests; the game itself never solves. Any thread; no state.
 #include <array>
 #include <cstdint>
+#include <tuple>
 
 #include "game/stages.h"
 
@@ -11,13 +12,16 @@
 struct LineClue {
     std::uint8_t count = 0;
     std::array<std::uint8_t, GRID_SIZE> runs{};  // lengths 1..11 in runs[0..count-1], 0 after
-    auto operator<=>(const LineClue&) const = default;
+    bool operator==(const LineClue&) const = default;
+    // Spelled out: the browser build's standard library has no three-way comparison of std::array.
+    bool operator<(const LineClue& other) const { return std::tie(count, runs) < std::tie(other.count, other.runs); }
 };
 
 struct ClueSet {
     std::array<LineClue, GRID_SIZE> columns{};  // column 0..10, runs from top to bottom
     std::array<LineClue, GRID_SIZE> rows{};     // row 0..10, runs from left to right
-    auto operator<=>(const ClueSet&) const = default;
+    bool operator==(const ClueSet&) const = default;
+    bool operator<(const ClueSet& other) const { return std::tie(columns, rows) < std::tie(other.columns, other.rows); }
 };
 
 enum class SolveClass : std::uint8_t {

@@ -89,7 +89,7 @@ void gfx_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int
 
 void gfx_clear(std::uint16_t colour) {
     const ScreenPage page = gfx_page_address(gfx_current_page);
-    std::ranges::fill(page, low_byte(colour));
+    std::fill(page.begin(), page.end(), low_byte(colour));
 }
 
 void gfx_hline(std::int16_t x, std::int16_t y, std::uint16_t length, std::uint16_t colour) {
@@ -152,7 +152,7 @@ void gfx_copy_page(std::uint16_t src, std::uint16_t dst) {
     const ScreenPage from = gfx_page_address(src);
     const ScreenPage to = gfx_page_address(dst);
     if (from.data() != to.data()) {
-        std::ranges::copy(from, to.begin());
+        std::copy(from.begin(), from.end(), to.begin());
     }
 }
 

@@ -28,7 +28,7 @@ constexpr std::uint16_t IDLE_DELAY = 0xFFFF;
 // inside the timer handler: the two never interleave.
 constinit std::uint16_t mdi_sound_on = 0;
 constinit std::uint16_t mdi_timer_hooked = 0;
-constinit std::vector<std::uint8_t> mdi_song;
+std::vector<std::uint8_t> mdi_song;
 // A song is in the buffer: only then may the sequencer restart it when it ends. False after mdi_stop, after a
 // refused mdi_play and before the first song.
 constinit bool mdi_loaded = false;

@@ -22,6 +22,9 @@ void pc_mouse_host_set_present(bool present);
 // pc_mouse_state has reported the press or 50 ms of machine time have passed, so the main line sees every
 // click held, however quickly the host's press and release came. Called by every machine pump.
 void pc_mouse_deliver_events();
+// True while a delivered press waits for pc_mouse_state to report it (within its hold): the main line is about
+// to look, so a pump must not sleep through the release that ends the hold.
+bool pc_mouse_press_unread();
 // Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
 struct MouseWarp {
     bool pending;

@@ -168,7 +168,7 @@ constexpr std::array KEYS = {
 HostKey press(const KeyRow& row, KeyCode value) { return {value, row.make}; }
 
 bool same_name(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
@@ -176,7 +176,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<HostKey> pc_key_from_usage(std::uint16_t usage, KeyModifiers modifiers) {
-    const auto row = std::ranges::find(KEYS, usage, &KeyRow::usage);
+    const auto row = std::find_if(KEYS.begin(), KEYS.end(), [&](const KeyRow& r) { return r.usage == usage; });
     if (row == KEYS.end()) {
         return std::nullopt;
     }
@@ -214,8 +214,8 @@ std::optional<HostKey> pc_key_from_name(std::string_view name) {
         }
         return std::nullopt;
     }
-    const auto row =
-        std::ranges::find_if(KEYS, [&](const KeyRow& r) { return !r.name.empty() && same_name(r.name, name); });
+    const auto row = std::find_if(KEYS.begin(), KEYS.end(),
+                                  [&](const KeyRow& r) { return !r.name.empty() && same_name(r.name, name); });
     if (row == KEYS.end()) {
         return std::nullopt;
     }

@@ -251,6 +251,10 @@ void pc_mouse_deliver_events() {
     }
 }
 
+bool pc_mouse_press_unread() {
+    return mouse.holding && !mouse.press_read && pc_clock_now_us() < mouse.pressed_at_us + PRESS_HOLD_US;
+}
+
 MouseWarp pc_mouse_take_warp() {
     const MouseWarp warp = mouse.warp;
     mouse.warp.pending = false;

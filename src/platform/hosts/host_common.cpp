@@ -80,7 +80,9 @@ public:
 
     void pump_expecting(std::uint64_t change_us) override {
         host_.poll_step();
-        if (pass(host_) || !host_.sleeps_when_idle()) {
+        // A press not yet seen by the main line is looked at by its next state query: sleeping now could let the
+        // release (the end of a quick click) arrive first.
+        if (pass(host_) || !host_.sleeps_when_idle() || pc_mouse_press_unread()) {
             return;
         }
         host_.sleep_until(std::min(change_us, next_due(host_.now_us())));

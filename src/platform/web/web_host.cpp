@@ -1,0 +1,384 @@
+// The web host: the frame through the colour table on the page's canvas, the browser's keys and pointer fed
+// into the devices, the sound side in the Web Audio callback. The game's busy loops never return to the
+// browser, so every wait and now and then a busy poll give the thread back (web_wait) and resume where they
+// were; events and audio blocks are handled in those gaps.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/devices/device_feed.h"
+#include "platform/devices/sound_devices.h"
+#include "platform/devices/video.h"
+#include "platform/sound/sound_side.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_page.h"
+
+namespace {
+
+constexpr int DRIVER_WIDTH = 640;  // driver units across: two per screen pixel
+constexpr std::uint64_t REFRESH_US = 1'000'000 / 60;
+// The longest the main line sleeps between two delivery passes (as the window host's wait), and the longest a
+// busy stretch keeps the thread before the page gets a turn to paint and to deliver events and audio.
+constexpr std::uint64_t IDLE_SLICE_US = 50'000;
+constexpr std::uint64_t BUSY_SLICE_US = 10'000;
+constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
+// Samples per audio block: about 41 ms at the chip's rate, which the main line's slices leave room for.
+constexpr int AUDIO_BLOCK_SAMPLES = 2048;
+// Where the page unpacks the build's data files; the data directory is the browser's storage.
+const std::filesystem::path PACKED_DATA_DIR = "/pack";
+constexpr std::string_view STAGE_FILE = "zeplo.stg";
+
+// The audio callback's state: set once the browser has started the stream, which from then on clocks the
+// sound side.
+struct AudioStream {
+    bool running = false;
+    std::array<std::int16_t, AUDIO_BLOCK_SAMPLES> block{};
+};
+constinit AudioStream audio;
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Copies the build's data files into the data directory, all but a stage file the player already keeps there:
+// the pictures and songs follow the build, the stages are the player's.
+void web_unpack_data(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    bool kept_stages = false;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir, error)) {
+        kept_stages = kept_stages || same_name(entry.path().filename().string(), STAGE_FILE);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(PACKED_DATA_DIR, error)) {
+        const std::string name = entry.path().filename().string();
+        if (kept_stages && same_name(name, STAGE_FILE)) {
+            continue;
+        }
+        std::filesystem::copy_file(entry.path(), data_dir / name, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+    }
+}
+
+// The newest change in the data directory, to see when the game has saved its stages.
+std::filesystem::file_time_type newest_change(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::file_time_type newest{};
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        newest = std::max(newest, entry.last_write_time(error));
+    }
+    return newest;
+}
+
+std::uint16_t button_mask(unsigned short button) {
+    switch (button) {
+    case 0: return 1;
+    case 2: return 2;
+    case 1: return 4;
+    default: return 0;
+    }
+}
+
+class WebHost final : public HostBackend {
+public:
+    explicit WebHost(const HostOptions& options);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    void begin() override;
+    std::uint64_t now_us() const override;
+    std::uint32_t seconds_of_day() const override;
+    void poll_step() override;
+    bool take_events() override;
+    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
+    bool quit_requested() const override { return false; }
+    Presented present() override;
+    bool sleeps_when_idle() const override { return true; }
+    void sleep_until(std::uint64_t due_us) override;
+
+private:
+    // A browser event as the callbacks saw it, fed into the devices by the next delivery pass.
+    struct Event {
+        enum class Kind : std::uint8_t { pointer, key, release } kind;
+        std::uint16_t buttons;  // pointer: driver mask held
+        std::uint16_t x;        // pointer: driver units
+        std::uint16_t y;
+        HostKey key;  // key: the BIOS key; release: its make code
+    };
+
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void* self);
+    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* self);
+    static EM_BOOL on_blur(int type, const EmscriptenFocusEvent* event, void* self);
+    void queue_pointer(const EmscriptenMouseEvent& event);
+    void follow_sound();
+    void give_turn(double ms);
+    void check_store();
+
+    double start_ms_ = emscripten_get_now();
+    HostOptions options_;
+    std::filesystem::path data_dir_;
+    bool audio_open_ = false;
+    bool sound_open_ = false;
+    std::uint64_t last_turn_us_ = 0;
+
+    std::vector<Event> events_;
+    std::uint16_t buttons_ = 0;
+    bool inside_ = false;                          // the pointer is over the screen
+    std::array<std::uint8_t, 0x100> held_make_{};  // make code of each key held, by HID usage
+
+    std::array<std::uint8_t, VIDEO_FRAME_BYTES> seen_frame_{};
+    std::array<std::uint32_t, 256> seen_palette_{};
+    bool dirty_ = true;
+    std::optional<std::uint64_t> last_present_us_;
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(VIDEO_FRAME_BYTES);
+
+    std::uint64_t next_store_check_us_ = 0;
+    std::filesystem::file_time_type stored_change_{};
+};
+
+WebHost::WebHost(const HostOptions& options) : options_(options), data_dir_(options.data_dir.value_or(".")) {
+    web_unpack_data(data_dir_);
+    stored_change_ = newest_change(data_dir_);
+    web_store_sync();
+    // The screen element holds the canvas and its letterbox; releases count wherever they happen.
+    emscripten_set_mousedown_callback("#screen", this, true, &WebHost::on_mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebHost::on_blur);
+    if (!options_.mute) {
+        audio_open_ = web_audio_open(OPL_NATIVE_RATE_HZ, AUDIO_BLOCK_SAMPLES);
+    }
+}
+
+WebHost::~WebHost() {
+    emscripten_set_mousedown_callback("#screen", nullptr, true, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    if (audio_open_) {
+        web_audio_close();
+        audio.running = false;
+    }
+    if (sound_open_) {
+        pc_sound_close();
+    }
+    check_store();
+    if (options_.script) {
+        web_publish_captures();
+        web_script_done();
+    }
+}
+
+void WebHost::begin() {
+    // The chip is there from the start, so the game finds it; until the browser lets the audio start (the
+    // first click or key) the sound side follows the clock and renders nothing.
+    pc_sound_open(host_sound_options(options_), OPL_NATIVE_RATE_HZ, audio_open_);
+    sound_open_ = true;
+}
+
+std::uint64_t WebHost::now_us() const {
+    return static_cast<std::uint64_t>(std::max(0.0, (emscripten_get_now() - start_ms_) * 1000.0));
+}
+
+std::uint32_t WebHost::seconds_of_day() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+void WebHost::give_turn(double ms) {
+    web_wait(ms);
+    last_turn_us_ = now_us();
+}
+
+void WebHost::poll_step() {
+    // A loop that keeps finding work would keep the page from painting and from hearing its user.
+    if (now_us() - last_turn_us_ >= BUSY_SLICE_US) {
+        give_turn(0);
+    }
+}
+
+void WebHost::follow_sound() {
+    if (!audio.running) {
+        pc_sound_advance_to(now_us());
+    }
+}
+
+bool WebHost::take_events() {
+    follow_sound();
+    check_store();
+    if (options_.script) {
+        web_publish_captures();
+    }
+    const bool any = !events_.empty();
+    for (const Event& event : events_) {
+        switch (event.kind) {
+        case Event::Kind::pointer: pc_mouse_host_event(event.buttons, event.x, event.y); break;
+        case Event::Kind::key: pc_kbd_host_key(event.key.code); break;
+        case Event::Kind::release: pc_kbd_host_release(event.key.make); break;
+        }
+    }
+    events_.clear();
+    return any;
+}
+
+void WebHost::check_store() {
+    const std::uint64_t now = now_us();
+    if (now < next_store_check_us_) {
+        return;
+    }
+    next_store_check_us_ = now + STORE_CHECK_US;
+    const auto change = newest_change(data_dir_);
+    if (change != stored_change_) {
+        stored_change_ = change;
+        web_store_sync();
+    }
+}
+
+EM_BOOL WebHost::on_mouse(int type, const EmscriptenMouseEvent* event, void* self) {
+    auto& host = *static_cast<WebHost*>(self);
+    const std::uint16_t mask = button_mask(event->button);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        host.buttons_ = static_cast<std::uint16_t>(host.buttons_ | mask);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        if ((host.buttons_ & mask) == 0) {
+            return EM_FALSE;
+        }
+        host.buttons_ = static_cast<std::uint16_t>(host.buttons_ & ~mask);
+    }
+    std::array<double, 4> box{};
+    web_canvas_box(box.data());
+    const double x = event->clientX - box[0];
+    const double y = event->clientY - box[1];
+    const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
+    // The page around the screen keeps its pointer unless a button pressed on the screen is still held.
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && !inside && host.buttons_ == 0 && !host.inside_) {
+        return EM_FALSE;
+    }
+    host.inside_ = inside;
+    const auto driver_x = static_cast<std::uint16_t>(
+        std::clamp(static_cast<int>(std::floor(x * DRIVER_WIDTH / std::max(1.0, box[2]))), 0, DRIVER_WIDTH - 1));
+    const auto driver_y = static_cast<std::uint16_t>(
+        std::clamp(static_cast<int>(std::floor(y * VIDEO_HEIGHT / std::max(1.0, box[3]))), 0, VIDEO_HEIGHT - 1));
+    host.events_.push_back({Event::Kind::pointer, host.buttons_, driver_x, driver_y, {}});
+    web_wake();
+    // The page's own menu would cover the screen on a right click.
+    return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* event, void* self) {
+    auto& host = *static_cast<WebHost*>(self);
+    const auto usage = web_usage_from_code(event->code);
+    if (!usage) {
+        return EM_FALSE;
+    }
+    std::uint8_t& held = host.held_make_[*usage & 0xFF];
+    if (type == EMSCRIPTEN_EVENT_KEYUP) {
+        if (held != 0) {
+            host.events_.push_back({Event::Kind::release, 0, 0, 0, {0, held}});
+            held = 0;
+            web_wake();
+        }
+        return EM_TRUE;
+    }
+    const auto key = pc_key_from_web({.code = event->code,
+                                      .key = event->key,
+                                      .shift = event->shiftKey != 0,
+                                      .ctrl = event->ctrlKey != 0,
+                                      .alt = event->altKey != 0});
+    if (!key) {
+        return EM_FALSE;
+    }
+    held = key->make;
+    host.events_.push_back({Event::Kind::key, 0, 0, 0, *key});
+    web_wake();
+    // The browser's own meaning of the key (F1's help, Backspace's page back, Tab's focus) would take the
+    // page away from the game.
+    return EM_TRUE;
+}
+
+EM_BOOL WebHost::on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* self) {
+    // The releases of keys held now go elsewhere: let them go here, or a raw keyboard handler would see them
+    // held for good.
+    auto& host = *static_cast<WebHost*>(self);
+    for (std::uint8_t& make : host.held_make_) {
+        if (make != 0) {
+            host.events_.push_back({Event::Kind::release, 0, 0, 0, {0, make}});
+            make = 0;
+        }
+    }
+    web_wake();
+    return EM_FALSE;
+}
+
+HostBackend::Presented WebHost::present() {
+    const auto frame = pc_video_frame();
+    const auto palette = pc_video_visible_palette();
+    const bool changed =
+        palette != seen_palette_ || std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
+    if (changed) {
+        std::copy(frame.begin(), frame.end(), seen_frame_.begin());
+        seen_palette_ = palette;
+        dirty_ = true;
+    }
+    if (!dirty_) {
+        return {changed, MACHINE_NEVER};
+    }
+    const std::uint64_t now = now_us();
+    if (last_present_us_ && now < *last_present_us_ + REFRESH_US) {
+        return {changed, *last_present_us_ + REFRESH_US};
+    }
+    // The canvas takes red, green, blue and alpha bytes in that order: the colour table in that order.
+    std::array<std::uint32_t, 256> canvas_palette{};
+    std::transform(seen_palette_.begin(), seen_palette_.end(), canvas_palette.begin(), [](std::uint32_t rgb) {
+        return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+    });
+    pc_video_convert_frame(seen_frame_, canvas_palette, rgba_.data(), VIDEO_WIDTH * 4);
+    web_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
+    last_present_us_ = now;
+    dirty_ = false;
+    return {changed, MACHINE_NEVER};
+}
+
+void WebHost::sleep_until(std::uint64_t due_us) {
+    const std::uint64_t now = now_us();
+    const std::uint64_t left = due_us > now ? std::min(due_us - now, IDLE_SLICE_US) : 0;
+    give_turn(static_cast<double>(left) / 1000.0);
+    follow_sound();
+}
+
+}  // namespace
+
+// The audio callback (web_library.js): the next block of samples, rendered by the sound side. Called between
+// the main line's slices, so never while it runs; where it stopped with interrupts disabled, the block is
+// silence and the sound side stays where it was.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* web_audio_render(int samples) {
+    const auto count = static_cast<std::size_t>(std::clamp(samples, 0, AUDIO_BLOCK_SAMPLES));
+    const std::span<std::int16_t> out(audio.block.data(), count);
+    if (pc_interrupts_disabled_by_main_line()) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+    } else {
+        audio.running = true;
+        pc_sound_render(out);
+    }
+    return audio.block.data();
+}
+
+std::unique_ptr<HostBackend> host_make_web(const HostOptions& options) { return std::make_unique<WebHost>(options); }

@@ -1,0 +1,109 @@
+// The page's side of the web host (web_page.h): waits that give the thread back, the canvas, Web Audio, the
+// captures of a script run and the browser's storage.
+mergeInto(LibraryManager.library, {
+  web_wait__deps: ['$callUserCallback'],
+  web_wait: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var timer = 0;
+      var finish = function() {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        Module.zeploWake = null;
+        callUserCallback(wakeUp);
+      };
+      timer = setTimeout(finish, ms);
+      // The event that wakes the main line is finished first: it must not run inside its handler.
+      Module.zeploWake = function() { Promise.resolve().then(finish); };
+    });
+  },
+
+  web_wake: function() {
+    if (Module.zeploWake) Module.zeploWake();
+  },
+
+  web_show_frame: function(rgba) {
+    var screen = Module.zeploScreen;
+    if (!screen) {
+      var context = Module.canvas.getContext('2d');
+      screen = Module.zeploScreen = {context: context, image: context.createImageData(320, 200)};
+    }
+    screen.image.data.set(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+    screen.context.putImageData(screen.image, 0, 0);
+  },
+
+  web_canvas_box: function(box) {
+    var rect = Module.canvas.getBoundingClientRect();
+    HEAPF64[(box >> 3) + 0] = rect.left;
+    HEAPF64[(box >> 3) + 1] = rect.top;
+    HEAPF64[(box >> 3) + 2] = rect.width;
+    HEAPF64[(box >> 3) + 3] = rect.height;
+  },
+
+  web_audio_open: function(rate, block) {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return false;
+    var context;
+    try {
+      context = new Context({sampleRate: rate});
+    } catch (error) {
+      return false;
+    }
+    if (context.sampleRate !== rate || !context.createScriptProcessor) {
+      context.close();
+      return false;
+    }
+    // The sound side runs in this callback, as in the desktop's audio callback: the stream clocks the timer.
+    var node = context.createScriptProcessor(block, 0, 1);
+    node.onaudioprocess = function(event) {
+      var out = event.outputBuffer.getChannelData(0);
+      var from = Module['_web_audio_render'](out.length) >> 1;
+      for (var i = 0; i < out.length; ++i) out[i] = HEAP16[from + i] / 32768;
+    };
+    node.connect(context.destination);
+    var start = function() {
+      if (context.state === 'suspended') context.resume();
+    };
+    var gestures = ['pointerdown', 'mousedown', 'keydown', 'touchstart'];
+    gestures.forEach(function(type) { document.addEventListener(type, start, true); });
+    Module.zeploAudio = {context: context, node: node, start: start, gestures: gestures};
+    return true;
+  },
+
+  web_audio_close: function() {
+    var audio = Module.zeploAudio;
+    if (!audio) return;
+    audio.gestures.forEach(function(type) { document.removeEventListener(type, audio.start, true); });
+    audio.node.disconnect();
+    audio.context.close();
+    Module.zeploAudio = null;
+  },
+
+  web_publish_captures: function() {
+    var names = FS.readdir('.').filter(function(name) { return name !== '.' && name !== '..'; }).sort();
+    names.forEach(function(name) {
+      var bytes = FS.readFile(name);
+      var text = '';
+      for (var at = 0; at < bytes.length; at += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+      }
+      var pre = document.createElement('pre');
+      pre.className = 'capture';
+      pre.setAttribute('data-name', name);
+      pre.textContent = btoa(text);
+      document.body.appendChild(pre);
+      FS.unlink(name);
+    });
+  },
+
+  web_store_sync: function() {
+    FS.syncfs(false, function(error) {
+      if (error) err('zeplo: cannot keep the stages in the browser: ' + error);
+    });
+  },
+
+  web_script_done: function() {
+    document.title = 'zeplo: script done';
+  },
+});

@@ -1,0 +1,28 @@
+#pragma once
+// What the web host asks of the page it runs in (web_library.js). Main line only, except where a function says
+// otherwise.
+#include <cstdint>
+
+extern "C" {
+// Gives the thread back to the browser for up to `ms` milliseconds (0: one turn of its event loop); a host event
+// (web_wake) ends the wait early. The main line resumes where it stopped.
+void web_wait(double ms);
+// Ends the current web_wait soon after the event being handled. Event callbacks only.
+void web_wake();
+// Puts a 320 x 200 frame of RGBA bytes (rows from the top) on the page's canvas.
+void web_show_frame(const std::uint8_t* rgba);
+// The canvas's box in the page, in CSS pixels: left, top, width, height.
+void web_canvas_box(double* box);
+// Makes the audio output: `rate_hz` mono samples per second pulled in blocks of `block_samples` by
+// web_audio_render (web_host.cpp). Browsers start it only at the user's first click or key. False when the
+// browser has no audio output at that rate.
+bool web_audio_open(std::uint32_t rate_hz, int block_samples);
+void web_audio_close();
+// Puts every file of the current folder on the page as <pre class="capture" data-name="NAME">BASE64</pre>,
+// in name order, and removes it.
+void web_publish_captures();
+// Writes the data folder back to the browser's storage.
+void web_store_sync();
+// Tells the page that the script has run out: its title becomes "zeplo: script done".
+void web_script_done();
+}

@@ -13,11 +13,11 @@ void print(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, 
 int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArgs args)) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Anywhere on the line, as getopt finds them; help wins over the version.
-    if (std::ranges::any_of(args, [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
+    if (std::any_of(args.begin(), args.end(), [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
         print(stdout, program.help);
         return 0;
     }
-    if (std::ranges::find(args, "--version") != args.end()) {
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
         print(stdout, std::string(program.name) + " " + std::string(cli_version()) + "\n");
         return 0;
     }

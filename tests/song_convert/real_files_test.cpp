@@ -33,29 +33,24 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
 TEST(ConvertRealFiles, OpenMsxSongsConvert) {
     const auto files = real_midi_files();
     if (files.empty()) GTEST_SKIP() << "package openttd-openmsx is not installed";
-    int converted = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
+        // Every one converts: the richest are made to fit.
         const ConvertResult r = convert_midi(read_bytes(path));
-        if (!r.error.empty()) {
-            // A few of them hold more notes than a song of the player's size can.
-            EXPECT_NE(r.error.find("more than the player's 64000"), std::string::npos) << r.error;
-            continue;
-        }
-        ++converted;
+        ASSERT_EQ(r.error, "");
         EXPECT_GT(r.notes, 100);
         expect_playable(r.mdi);
         const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + path.stem().string() + ".mdi");
         std::ofstream(song, std::ios::binary)
             .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
-        const PlayedSong played = play_song(song, 3.0);
+        // Some open with several seconds of rest.
+        const PlayedSong played = play_song(song, 8.0);
         std::filesystem::remove(song);
         EXPECT_EQ(played.result, MDI_OK);
         EXPECT_TRUE(played.playing);
         const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
         EXPECT_GT(*high - *low, 1000) << "the song is heard";
     }
-    EXPECT_GE(converted, 3);
 }
 
 }  // namespace

@@ -94,9 +94,11 @@ TEST_P(ShippedSong, IsAFullArrangementThatFitsThePlayer) {
     std::size_t most = 0;
     for (const SmfEvent& e : song.tracks[0].events) {
         const int type = e.status >> 4, voice = e.status & 0x0F;
-        if (type == 0x9 && voice >= 6) drums.insert(voice);
-        if (type == 0x9 && voice < 6) sounding.insert(voice);
-        if (type == 0x8) sounding.erase(voice);
+        if (is_note_off(e)) {
+            sounding.erase(voice);
+        } else if (type == 0x9) {
+            (voice >= 6 ? drums : sounding).insert(voice);
+        }
         most = std::max(most, sounding.size());
     }
     EXPECT_GE(drums.size(), 2u);

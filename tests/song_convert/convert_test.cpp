@@ -12,8 +12,9 @@
 
 namespace {
 
+// The velocities as folded: these songs are too short to be moved to the game's level.
 ConvertResult convert_ok(const std::vector<std::uint8_t>& midi) {
-    ConvertResult r = convert_midi(midi);
+    ConvertResult r = convert_midi(midi, {.set_level = false});
     EXPECT_EQ(r.error, "");
     expect_playable(r.mdi);
     return r;
@@ -422,6 +423,43 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     EXPECT_EQ(thinned.steps.back(), "one note in 2 of the last part kept");
     EXPECT_EQ(thinned.notes, 6000);
     EXPECT_EQ(thinned.dropped, 6000);
+}
+
+// A song is moved as a whole to the game's level, as far as its peaks allow, its dynamics kept: loud organ
+// chords come down, a soft chorale comes up.
+TEST(ConvertLevel, ASongIsMovedToTheGamesLevel) {
+    struct Case {
+        const char* what;
+        std::uint8_t program, loud, soft;
+        bool louder;
+    };
+    const Case cases[] = {{"organ chords", 16, 127, 110, false}, {"soft chorale", 52, 60, 50, true}};
+    for (const Case& c : cases) {
+        MidiTrack t;
+        t.at(0, {0xC0, c.program});
+        for (int bar = 0; bar < 16; ++bar) {
+            const auto velocity = bar % 2 == 0 ? c.loud : c.soft;
+            for (int k = 0; k < 6; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(48 + bar % 4 + 5 * k), velocity});
+            t.at(240, {0xB0, 123, 0});
+        }
+        t.end();
+        const std::vector<std::uint8_t> midi = midi_file(120, {t});
+        const ConvertResult kept = convert_ok(midi);
+        const ConvertResult moved = convert_midi(midi);
+        ASSERT_EQ(moved.error, "") << c.what;
+        EXPECT_EQ(moved.gain_db > 0, c.louder) << c.what << ": " << moved.gain_db << " dB";
+        EXPECT_TRUE(std::abs(moved.level_db + 20) < 1 || std::abs(moved.peak_db + 2) < 1)
+            << c.what << ": " << moved.level_db << " dBFS, peaks " << moved.peak_db;
+        EXPECT_LT(moved.peak_db, -1.0) << c.what;
+        const auto before = messages(read_song(kept.mdi), 0x9);
+        const auto after = messages(read_song(moved.mdi), 0x9);
+        ASSERT_EQ(before.size(), after.size());
+        // Each loud bar is followed by a soft one: the difference stays, the whole moves.
+        for (std::size_t i = 0; i + 6 < after.size(); i += 12) {
+            EXPECT_GT(after[i].velocity, after[i + 6].velocity) << c.what;
+            EXPECT_EQ(after[i].velocity > before[i].velocity, c.louder) << c.what;
+        }
+    }
 }
 
 TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {

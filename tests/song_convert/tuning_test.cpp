@@ -102,7 +102,7 @@ double series_pitch(std::span<const Peak> peaks) {
 std::vector<Peak> partials_of_program(int program) {
     MidiTrack t;
     t.at(0, {0xC0, static_cast<std::uint8_t>(program)}).at(0, {0x90, 69, 127}).at(960, {0x80, 69, 0}).end();
-    const ConvertResult r = convert_midi(midi_file(480, {t}));
+    const ConvertResult r = convert_midi(midi_file(480, {t}), {.set_level = false});
     EXPECT_EQ(r.error, "");
     const auto song = std::filesystem::temp_directory_path() / ("zeplo_tuning_" + std::to_string(program) + ".mdi");
     std::ofstream(song, std::ios::binary)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "convert_bank.h"
+#include "convert_level.h"
 #include "convert_mdi.h"
 #include "smf_reader.h"
 #include "sound/opl.h"
@@ -22,7 +23,12 @@ constexpr int MELODIC_VOICES_WITH_DRUMS = 6;
 constexpr std::uint32_t DEFAULT_TEMPO = 500000;  // microseconds per quarter note, MIDI's 120 beats a minute
 constexpr int DEFAULT_BEND_RANGE = 2;            // semitones, General MIDI's
 constexpr std::uint32_t MAX_DIVISION = 240;      // finer ticks only make the timer interrupt more often
-constexpr double THIN_BENDS_US = 10'000;         // bends closer than this blur into one when a song must shrink
+constexpr double THIN_BENDS_US = 10'000;
+// The level songs play at (dBFS RMS over a pass), the loudest a peak may reach with either emulator core
+// (room left for the speaker's beeps), and how many times a song is moved to get there.
+constexpr double TARGET_RMS_DB = -20;
+constexpr double PEAK_CEILING_DB = -2;
+constexpr int LEVEL_PASSES = 4;  // bends closer than this blur into one when a song must shrink
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.
@@ -83,6 +89,7 @@ struct FitPlan {
     bool fixed_groups = false;             // each channel keeps voices of its own
     std::array<bool, CHANNELS> dropped{};  // parts left out
     int thinned = -1, keep_every = 1;      // of that channel, one note in keep_every is kept
+    double gain_db = 0;                    // added to every note's loudness
 };
 
 bool is_note_off(const SmfEvent& e) { return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0); }
@@ -90,11 +97,12 @@ bool is_note_off(const SmfEvent& e) { return (e.status >> 4) == 0x8 || ((e.statu
 // The note's loudness: velocity, channel volume and expression are each a gain of (x / 127) squared, as General
 // MIDI has it, so 40 log10 of their product is the attenuation in decibels. The driver scales an operator's
 // 63 steps of 0.75 dB by volume / 127, so that attenuation becomes a volume on the same span.
-int fold_volume(int velocity, const Channel& c) {
+// `gain_db` moves the whole song, so that it plays at the level the game's songs share.
+int fold_volume(int velocity, const Channel& c, double gain_db) {
     constexpr double CHIP_SPAN_DB = 63 * 0.75;
     const double gain = velocity / 127.0 * (c.volume / 127.0) * (c.expression / 127.0);
     if (gain <= 0) return 1;
-    const double volume = 127.0 * (1.0 + 40.0 * std::log10(gain) / CHIP_SPAN_DB);
+    const double volume = 127.0 * (1.0 + (40.0 * std::log10(gain) + gain_db) / CHIP_SPAN_DB);
     return std::clamp(static_cast<int>(std::lround(volume)), 1, 127);  // 0 would be taken as a note off
 }
 
@@ -139,6 +147,7 @@ public:
             if (voices_[v].sounding) note_off(end_tick_, v);
         }
         result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick_);
+        result_.seconds = seconds_until(end);
         result_.percussive = percussive_;
     }
 
@@ -222,6 +231,22 @@ private:
             int& main = main_drum_key_[DRUM_VOICE[k - BANK_FIRST_DRUM_KEY]];
             if (main == 0 || strikes_[k - BANK_FIRST_DRUM_KEY] > strikes_[main - BANK_FIRST_DRUM_KEY]) main = k;
         }
+    }
+
+    // Seconds from the start to `tick` (of the MIDI file) along the tempo map.
+    double seconds_until(std::uint32_t tick) const {
+        double us = 0;
+        std::uint32_t tempo = DEFAULT_TEMPO, last = 0;
+        for (const Timed& t : events_) {
+            if (t.tick > tick) break;
+            us += static_cast<double>(t.tick - last) * tempo / song_.division;
+            last = t.tick;
+            const SmfEvent& e = *t.event;
+            if (e.status == 0xFF && e.data1 == 0x51 && e.meta.size() == 3) {
+                tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
+            }
+        }
+        return (us + static_cast<double>(tick - last) * tempo / song_.division) / 1e6;
     }
 
     // Of each run of a channel's bends, those that follow the last kept one within THIN_BENDS_US are left out,
@@ -502,7 +527,7 @@ private:
 
     void start(std::uint32_t tick, int v, int played) {
         Voice& voice = voices_[v];
-        const int volume = fold_volume(voice.velocity, channels_[voice.channel]);
+        const int volume = fold_volume(voice.velocity, channels_[voice.channel], plan_.gain_db);
         emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(played),
                                      static_cast<std::uint8_t>(volume)));
         voice.played = static_cast<std::uint8_t>(played);
@@ -542,7 +567,7 @@ private:
         for (int v = 0; v < VOICES; ++v) {
             Voice& voice = voices_[v];
             if (!voice.sounding || voice.channel != c) continue;
-            const int volume = fold_volume(voice.velocity, channels_[c]);
+            const int volume = fold_volume(voice.velocity, channels_[c], plan_.gain_db);
             if (same_levels(v, volume, voice.volume)) continue;
             emit(convert_channel_message(tick, 0xD0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(volume),
                                          0));
@@ -620,7 +645,12 @@ std::array<double, CHANNELS> part_loudness(const SmfSong& song) {
 
 // Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
 // one before, and only the last ones lose notes of their own accord.
-ConvertResult fit(const SmfSong& song, bool rhythm) {
+struct Fitted {
+    ConvertResult result;
+    FitPlan plan;
+};
+
+Fitted fit(const SmfSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;
     ConvertResult r = convert_with(song, plan);
@@ -689,26 +719,54 @@ ConvertResult fit(const SmfSong& song, bool rhythm) {
     if (plan.keep_every > 1)
         steps.push_back("one note in " + std::to_string(plan.keep_every) + " of the last part kept");
     r.steps = std::move(steps);
-    return r;
+    return {std::move(r), plan};
+}
+
+// Brings the song to the level of the game's own songs, as far as its peaks allow. A pass is measured with
+// both emulator cores once, then with the lighter MAME core alone, the cores' difference carried over (a
+// change of the whole song's level moves both alike); the song is moved by what it lacks until it lands
+// within half a decibel. The level is the mean of the two cores', the peak the louder core's.
+void set_level(const SmfSong& song, Fitted& fitted) {
+    const double seconds = fitted.result.seconds;
+    const SongLevel nuked = convert_measure_level(fitted.result.mdi, seconds, OplCore::nuked);
+    SongLevel mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);
+    const double rms_offset = (nuked.rms_db - mame.rms_db) / 2;
+    const double peak_offset = std::max(0.0, nuked.peak_db - mame.peak_db);
+    for (int pass = 0;; ++pass) {
+        fitted.result.level_db = mame.rms_db + rms_offset;
+        fitted.result.peak_db = mame.peak_db + peak_offset;
+        const double change = std::min(TARGET_RMS_DB - fitted.result.level_db, PEAK_CEILING_DB - fitted.result.peak_db);
+        if (pass == LEVEL_PASSES || std::abs(change) < 0.25 || mame.peak_db < -90) return;
+        FitPlan plan = fitted.plan;
+        plan.gain_db += change;
+        ConvertResult moved = convert_with(song, plan);
+        if (!fits(moved)) return;
+        moved.steps = fitted.result.steps;
+        moved.gain_db = plan.gain_db;
+        fitted = {std::move(moved), plan};
+        mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);
+    }
 }
 
 }  // namespace
 
-ConvertResult convert_midi(std::span<const std::uint8_t> midi) {
+ConvertResult convert_midi(std::span<const std::uint8_t> midi, const ConvertOptions& options) {
     ConvertResult result;
     SmfReadResult read = smf_read(midi);
     if (!read.error.empty()) {
         result.error = read.error;
         return result;
     }
-    result = fit(read.song, true);
+    Fitted fitted = fit(read.song, true);
     // With drums, the melodic mode plays them on any of its 9 voices; of the two, the one that cuts fewer.
-    if (result.percussive) {
-        ConvertResult melodic = fit(read.song, false);
-        if (fits(melodic) && (!fits(result) || melodic.stolen + melodic.dropped < result.stolen + result.dropped)) {
-            result = std::move(melodic);
-        }
+    if (fitted.result.percussive) {
+        Fitted melodic = fit(read.song, false);
+        const ConvertResult& r = fitted.result;
+        const ConvertResult& m = melodic.result;
+        if (fits(m) && (!fits(r) || m.stolen + m.dropped < r.stolen + r.dropped)) fitted = std::move(melodic);
     }
+    if (options.set_level && fits(fitted.result)) set_level(read.song, fitted);
+    result = std::move(fitted.result);
     if (!fits(result)) {
         result.error = "the song would take " + std::to_string(result.mdi.size()) + " bytes, more than the player's " +
                        std::to_string(MDI_MAX_SONG_BYTES);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/host.h"
+#include "platform/sound/opl_emulator.h"
 
 struct SongLevel {
     double rms_db;   // dBFS over the pass

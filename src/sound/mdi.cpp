@@ -21,6 +21,10 @@ constexpr std::uint32_t MDI_NEVER = 0x7FFF'FFFF;  // the time of an ended track
 constexpr std::int32_t PIT_COUNTS_PER_MS = 1194;  // 1193.18, rounded up
 constexpr std::uint32_t START_TEMPO_US = 500'000;
 constexpr std::uint16_t MAX_DELAY = 0xFFFF;  // the most one count-down holds
+// The fastest tick the player asks of the timer: about 11,900 interrupts a second, beyond any real song (the
+// converter's songs stay above 900). A tempo and division asking for more would starve the sound side, so
+// such a song plays slower instead.
+constexpr std::int32_t MIN_DIVISOR = 100;
 // What the sequencer answers while no song is loaded: come back in an hour of base-rate interrupts.
 constexpr std::uint16_t IDLE_DELAY = 0xFFFF;
 
@@ -32,6 +36,8 @@ std::vector<std::uint8_t> mdi_song;
 // A song is in the buffer: only then may the sequencer restart it when it ends. False after mdi_stop, after a
 // refused mdi_play and before the first song.
 constinit bool mdi_loaded = false;
+// The file was longer than the buffer: the track that the limit cuts ends where it falls.
+constinit bool mdi_cut = false;
 constinit std::uint16_t mdi_track_count = 0;
 constinit std::uint16_t mdi_division = 0;
 constinit std::array<std::uint32_t, MDI_MAX_TRACKS> mdi_track_pos{};
@@ -58,7 +64,7 @@ void silence_channels() {
 void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
     std::int32_t divisor = 0;
     if (division != 0) {
-        divisor = static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division;
+        divisor = std::max(static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division, MIN_DIVISOR);
     }
     // A tempo too slow for the PIT at this division gets the slowest rate there is (65,536) instead of the
     // low 16 bits of its divisor, which would race.
@@ -78,7 +84,7 @@ void mdi_parse() {
     mdi_current = 0;
     mdi_wait_left = 0;
     MdiFault fault{};
-    const auto layout = mdi_read_layout(song_bytes(), fault);
+    const auto layout = mdi_read_layout(song_bytes(), fault, mdi_cut);
     // mdi_play checked the song whole before it let it in.
     mdi_track_count = layout ? layout->track_count : 1;
     mdi_division = layout ? layout->division : 0;
@@ -293,6 +299,7 @@ std::uint16_t mdi_play(std::string_view name) {
         return MDI_NO_FILE;
     }
     std::vector<std::uint8_t> song;
+    const bool cut = file.length() > MDI_MAX_SONG_BYTES;
     try {
         song.resize(std::min(file.length(), MDI_MAX_SONG_BYTES));
     } catch (const std::bad_alloc&) {
@@ -301,7 +308,8 @@ std::uint16_t mdi_play(std::string_view name) {
     // Only what was read counts: a short read leaves a shorter song, which the check below judges.
     song.resize(file.read(song));
     file.close();
-    if (mdi_check_song(song)) {
+    if (const auto fault = mdi_check_song(song, cut)) {
+        mdi_report_fault(name, *fault);
         std::vector<std::uint8_t> released;
         InterruptsDisabled guard;
         released = stop_song();
@@ -310,6 +318,7 @@ std::uint16_t mdi_play(std::string_view name) {
     InterruptsDisabled guard;
     std::swap(mdi_song, song);
     mdi_loaded = true;
+    mdi_cut = cut;
     mdi_parse();
     mdi_start();
     return MDI_OK;

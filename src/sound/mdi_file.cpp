@@ -1,6 +1,9 @@
 // Reading the MDI format, with every offset checked against the bytes there are.
 #include "sound/mdi_file.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace {
 
 constexpr std::uint32_t HEADER_BYTES = 14;  // MThd, length, format, tracks, division
@@ -55,7 +58,7 @@ std::uint32_t mdi_channel_data_bytes(std::uint8_t status) {
     return DATA_BYTES[(status >> 4) & 7];
 }
 
-std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault) {
+std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault, bool cut) {
     if (song.size() < HEADER_BYTES || !has_id(song, 0, "MThd")) {
         fault = {0, "not a song: no MThd header"};
         return std::nullopt;
@@ -72,14 +75,22 @@ std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault) {
     }
     std::uint32_t pos = CHUNK_HEADER_BYTES + header_length;
     for (std::uint16_t i = 0; i < layout.track_count; ++i) {
+        // Past the limit of a cut song, the tracks that would follow are not there to play.
+        if (cut && i > 0 && song.size() - pos <= CHUNK_HEADER_BYTES) {
+            layout.track_count = i;
+            break;
+        }
         if (song.size() - pos < CHUNK_HEADER_BYTES || !has_id(song, pos, "MTrk")) {
-            fault = {pos, "no MTrk track chunk here"};
+            fault = {pos, "no MTrk track chunk here", song.size() - pos < CHUNK_HEADER_BYTES};
             return std::nullopt;
         }
-        const std::uint32_t length = mdi_read_be32(song, pos + 4);
+        std::uint32_t length = mdi_read_be32(song, pos + 4);
         if (length > song.size() - pos - CHUNK_HEADER_BYTES) {
-            fault = {pos + 4, "track length runs past the end of the file"};
-            return std::nullopt;
+            if (!cut) {
+                fault = {pos + 4, "track length runs past the end of the file", true};
+                return std::nullopt;
+            }
+            length = static_cast<std::uint32_t>(song.size()) - pos - CHUNK_HEADER_BYTES;
         }
         layout.tracks[i] = {pos + CHUNK_HEADER_BYTES, pos + CHUNK_HEADER_BYTES + length};
         pos = layout.tracks[i].end;
@@ -89,12 +100,12 @@ std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault) {
 
 std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std::uint32_t end, std::uint8_t running,
                                            MdiFault& fault) {
-    const auto fail = [&fault](std::uint32_t at, std::string_view what) {
-        fault = {at, what};
+    const auto fail = [&fault, end](std::uint32_t at, std::string_view what, std::uint32_t reached = 0) {
+        fault = {at, what, reached >= end};
         return std::nullopt;
     };
     if (pos >= end) {
-        return fail(pos, "track ends inside an event");
+        return fail(pos, "track ends inside an event", pos);
     }
     MdiMessage m{pos, running, MdiKind::channel, 0, 0, 0, 0, 0};
     // Every status byte read becomes the track's running status, meta and system exclusive ones too.
@@ -107,26 +118,26 @@ std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std
         m.kind = MdiKind::sysex;
         const auto length = mdi_read_vlq(song, pos, end);
         if (!length) {
-            return fail(pos, "bad length of a system exclusive event");
+            return fail(pos, "bad length of a system exclusive event", pos);
         }
         m.length = *length;
     } else if (m.status == MDI_META) {
         m.kind = MdiKind::meta;
         if (pos >= end) {
-            return fail(pos, "track ends inside an event");
+            return fail(pos, "track ends inside an event", pos);
         }
         m.meta_type = song[pos++];
         if (m.meta_type == MDI_META_TEMPO) {
             // The player takes the length as 3 without reading it; anything else would lose its place.
             if (pos >= end || song[pos] != 3) {
-                return fail(pos, "tempo event length is not 3");
+                return fail(pos, "tempo event length is not 3", pos);
             }
             ++pos;
             m.length = 3;
         } else {
             const auto length = mdi_read_vlq(song, pos, end);
             if (!length) {
-                return fail(pos, "bad length of a meta event");
+                return fail(pos, "bad length of a meta event", pos);
             }
             m.length = *length;
         }
@@ -137,7 +148,7 @@ std::optional<MdiMessage> mdi_read_message(MdiBytes song, std::uint32_t pos, std
     }
     m.data = pos;
     if (m.length > end - pos) {
-        return fail(m.at, "event runs past the end of its track");
+        return fail(m.at, "event runs past the end of its track", end);
     }
     m.next = pos + m.length;
     if (m.kind == MdiKind::meta && m.meta_type == MDI_META_SEQUENCER && m.length >= ADLIB_PREFIX.size() &&
@@ -158,7 +169,8 @@ std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChun
     const std::uint32_t delta_at = cursor.pos;
     const auto delta = mdi_read_vlq(song, cursor.pos, track.end);
     if (!delta) {
-        fault = {delta_at, cursor.pos >= track.end ? "track has no end-of-track event" : "bad delta time"};
+        const bool short_of_bytes = cursor.pos >= track.end;
+        fault = {delta_at, short_of_bytes ? "track has no end-of-track event" : "bad delta time", short_of_bytes};
         return std::nullopt;
     }
     auto m = mdi_read_message(song, cursor.pos, track.end, cursor.running, fault);
@@ -174,16 +186,20 @@ bool mdi_is_end_of_track(const MdiMessage& m) {
     return m.kind == MdiKind::meta && m.meta_type == MDI_META_END_OF_TRACK;
 }
 
-std::optional<MdiFault> mdi_check_song(MdiBytes song) {
+std::optional<MdiFault> mdi_check_song(MdiBytes song, bool cut) {
     MdiFault fault{};
-    const auto layout = mdi_read_layout(song, fault);
+    const auto layout = mdi_read_layout(song, fault, cut);
     if (!layout) {
         return fault;
     }
     for (std::uint16_t t = 0; t < layout->track_count; ++t) {
         MdiTrackCursor cursor{layout->tracks[t].begin, 0, 0};
+        const bool cut_here = cut && layout->tracks[t].end == song.size();
         for (;;) {
             const auto m = mdi_read_track_event(song, layout->tracks[t], cursor, fault);
+            if (!m && cut_here && fault.short_of_bytes) {
+                break;  // the limit falls inside this event: the track ends with the one before
+            }
             if (!m) {
                 return fault;
             }
@@ -193,4 +209,9 @@ std::optional<MdiFault> mdi_check_song(MdiBytes song) {
         }
     }
     return std::nullopt;
+}
+
+void mdi_report_fault(std::string_view file, const MdiFault& fault) {
+    std::fprintf(stderr, "%.*s: offset %" PRIu32 ": %.*s\n", static_cast<int>(file.size()), file.data(), fault.offset,
+                 static_cast<int>(fault.what.size()), fault.what.data());
 }

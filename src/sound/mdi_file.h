@@ -44,11 +44,13 @@ struct MdiLayout {
 struct MdiFault {
     std::uint32_t offset;
     std::string_view what;
+    bool short_of_bytes = false;  // the bytes ran out inside the chunk or event: more of it would follow
 };
 
 // The header and the track chunks, checked: identifiers MThd and MTrk, 1..16 tracks, every chunk inside the
-// bytes. On a fault, `fault` says what and where.
-std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault);
+// bytes. On a fault, `fault` says what and where. A song `cut` at the player's limit keeps the tracks that begin
+// within the bytes, the last of them ending where the bytes end.
+std::optional<MdiLayout> mdi_read_layout(MdiBytes song, MdiFault& fault, bool cut = false);
 
 enum class MdiKind : std::uint8_t { channel, sysex, meta };
 
@@ -88,6 +90,10 @@ std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChun
 // True for the end-of-track meta event.
 bool mdi_is_end_of_track(const MdiMessage& m);
 
+// The one line on stderr that names a refused song's file and the fault's offset ("FILE: offset N: what").
+void mdi_report_fault(std::string_view file, const MdiFault& fault);
+
 // Checks a whole song before it plays: the layout, then every event of every track up to its end-of-track
-// event. Nothing when the song is sound, else the first fault.
-std::optional<MdiFault> mdi_check_song(MdiBytes song);
+// event. Nothing when the song is sound, else the first fault. In a song `cut` at the player's limit, the track
+// that the limit cuts ends with its last whole event.
+std::optional<MdiFault> mdi_check_song(MdiBytes song, bool cut = false);

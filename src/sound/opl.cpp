@@ -184,7 +184,7 @@ void opl_write_level(int slot) {
     std::uint16_t level = 63 - (op.values[OUTPUT_LEVEL] & 0x3F);
     // A modulator in FM use keeps its own level: it shapes the timbre, it is not heard.
     if (SLOT_IS_CARRIER[slot] || op.values[FREQUENCY_MODULATION] == 0 || (opl.percussive && voice > 6)) {
-        level = static_cast<std::uint16_t>((level * volume + 64) >> 7);
+        level = opl_scaled_level(level, volume);
     }
     opl_write(0x40 + SLOT_OFFSET[slot], ((op.values[KEY_SCALE_LEVEL] << 6) & 0xFF) | (63 - level));
 }
@@ -232,8 +232,8 @@ void opl_load_default_timbres() {
 // Signed 16-bit arithmetic with flooring shifts throughout, as the original computes it.
 void opl_write_frequency(std::uint16_t voice) {
     const auto i16 = [](int value) { return static_cast<std::int16_t>(value); };
-    const std::int16_t x = i16(((opl.voice_bend[voice] - NO_BEND) >> 5) * opl.bend_range);
-    std::int16_t p = i16(i16(i16(opl.voice_note[voice] * 256) + x + 8) >> 4);
+    // The note's 256ths are whole sixteenths, so the rounded bend adds to them unchanged.
+    std::int16_t p = i16(opl.voice_note[voice] * 16 + opl_bend_steps(opl.voice_bend[voice], opl.bend_range));
     p = std::clamp<std::int16_t>(p, 0, MAX_PITCH);
     const int s = p >> 4;
     const std::uint16_t entry = FNUM_TABLE[NOTE_SEMITONE[s] * 16 + (p & 15)];
@@ -254,6 +254,15 @@ const SlotPair& voice_slots(std::uint16_t voice) {
 }
 
 }  // namespace
+
+std::uint16_t opl_scaled_level(std::uint16_t level, std::uint16_t volume) {
+    return static_cast<std::uint16_t>((level * volume + 64) >> 7);
+}
+
+int opl_bend_steps(std::uint16_t bend, std::uint16_t range) {
+    const auto i16 = [](int value) { return static_cast<std::int16_t>(value); };
+    return i16(i16(((bend - NO_BEND) >> 5) * range) + 8) >> 4;
+}
 
 void opl_write(std::uint16_t reg, std::uint16_t value) {
     if (opl.port != OPL_PORT) {

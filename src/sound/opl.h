@@ -48,6 +48,12 @@ void opl_note_off(std::uint16_t voice);
 // Writes one chip register, with the delays the chip needs between the port accesses.
 void opl_write(std::uint16_t reg, std::uint16_t value);
 
+// The driver's arithmetic, for tools that predict what an event changes on the chip. Either context.
+// The loudness 0..63 (63 - attenuation) of a volume-scaled slot of loudness `level` at `volume` 0..127.
+std::uint16_t opl_scaled_level(std::uint16_t level, std::uint16_t volume);
+// The pitch offset of `bend` 0..16383 at `range` semitones, in the driver's sixteenths of a semitone.
+int opl_bend_steps(std::uint16_t bend, std::uint16_t range);
+
 // What the driver holds, for tests and tools (read only).
 struct OplVoiceState {
     std::uint8_t note;    // note index after the octave shift (MIDI key - 12, at least 0)

@@ -8,11 +8,13 @@
 #include "convert_bank.h"
 #include "midi_builder.h"
 #include "song_check.h"
+#include "sound/opl.h"
 
 namespace {
 
+// The velocities as folded: these songs are too short to be moved to the game's level.
 ConvertResult convert_ok(const std::vector<std::uint8_t>& midi) {
-    ConvertResult r = convert_midi(midi);
+    ConvertResult r = convert_midi(midi, {.set_level = false});
     EXPECT_EQ(r.error, "");
     expect_playable(r.mdi);
     return r;
@@ -177,16 +179,42 @@ TEST(ConvertPercussion, ASongTooBigWithEveryKeysTimbreKeepsOneTimbreForEachDrum)
     EXPECT_EQ(r.notes, 1700);
 }
 
-TEST(ConvertPercussion, DrumsLeaveSixMelodicVoicesAndStrikeAgain) {
+// Rhythm mode leaves 6 melodic voices; melodic mode plays the drums on any of its 9. The song takes the mode
+// that cuts fewer notes (rhythm mode on a tie), so a song that never sounds more than 9 notes loses none.
+TEST(ConvertPercussion, TheModeThatCutsFewerNotesIsChosen) {
+    struct Case {
+        const char* what;
+        int melodic, drums;  // notes struck at once
+        bool rhythm;
+        int cut;
+    };
+    const Case cases[] = {
+        {"7 notes and a hi-hat", 7, 1, false, 0},
+        {"6 notes and 3 drums", 6, 3, true, 0},
+        {"9 notes and a hi-hat", 9, 1, false, 1},
+    };
+    constexpr std::uint8_t DRUM_KEYS[] = {42, 36, 38};  // one for each of three rhythm voices
+    for (const Case& c : cases) {
+        MidiTrack t;
+        for (int d = 0; d < c.drums; ++d) t.at(0, {0x99, DRUM_KEYS[d], 100});
+        for (int k = 0; k < c.melodic; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(60 + k), 100});
+        t.at(50, {0xB0, 123, 0}).at(0, {0xB9, 123, 0}).end();
+        const ConvertResult r = convert_ok(midi_file(120, {t}));
+        EXPECT_EQ(r.percussive, c.rhythm) << c.what;
+        EXPECT_EQ(r.stolen + r.dropped, c.cut) << c.what;
+        const auto on = messages(read_song(r.mdi), 0x9);
+        EXPECT_EQ(static_cast<int>(on.size()), c.melodic + c.drums) << c.what;
+    }
+}
+
+TEST(ConvertPercussion, ADrumStruckAgainKeepsItsVoice) {
     MidiTrack t;
-    t.at(0, {0x99, 42, 100}).at(10, {0x99, 42, 100});  // struck again without a note off
-    for (int k = 0; k < 7; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(60 + k), 100});
-    t.at(50, {0xB0, 123, 0}).end();
+    t.at(0, {0x99, 42, 100}).at(10, {0x99, 42, 100}).at(10, {0x89, 42, 0}).end();
     const ConvertResult r = convert_ok(midi_file(120, {t}));
     const auto on = messages(read_song(r.mdi), 0x9);
-    ASSERT_EQ(on.size(), 9u);
-    for (int k = 2; k < 9; ++k) EXPECT_LT(on[k].voice, 6);
-    EXPECT_EQ(r.stolen, 1);
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(on[0].voice, on[1].voice);
+    EXPECT_EQ(r.stolen, 0);
 }
 
 TEST(ConvertTempo, TempoMapIsKeptInTheNewDivision) {
@@ -335,6 +363,105 @@ TEST(ConvertInput, RunningStatusCarriesOverMetaEventsAsSequencersWriteIt) {
     EXPECT_EQ(messages(song, 0x8).at(0).tick, 11u);
 }
 
+// Savings that change nothing the player plays: a note off shares the note ons' running status, a bend within
+// the driver's sixteenth of a semitone is not sent, nor a volume that leaves the level registers as they are.
+TEST(ConvertSize, LosslessSavings) {
+    MidiTrack t;
+    t.at(0, {0x90, 60, 100}).at(10, {0x80, 60, 0}).at(0, {0x90, 62, 100});
+    t.at(5, {0xE0, 0x08, 0x40});  // 8200: the same sixteenth as no bend
+    t.at(5, {0xE0, 0x00, 0x42});  // 8448: a sixteenth up at 2 semitones
+    for (int e = 126; e >= 0; --e) t.at(1, {0xB0, 11, static_cast<std::uint8_t>(e)});
+    t.at(10, {0x80, 62, 0}).end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    const SmfSong song = read_song(r.mdi);
+    const auto on = messages(song, 0x9);
+    ASSERT_EQ(on.size(), 2u);
+    const auto key = static_cast<std::uint8_t>(on[0].key);
+    const std::vector<std::uint8_t> chained = {0x90, key, static_cast<std::uint8_t>(on[0].velocity), 10, key, 0};
+    EXPECT_NE(std::search(r.mdi.begin(), r.mdi.end(), chained.begin(), chained.end()), r.mdi.end());
+    // The second note brings the voice's bend; of the two bends that follow, the one that moves the pitch.
+    const auto bends = messages(song, 0xE);
+    ASSERT_EQ(bends.size(), 2u);
+    EXPECT_EQ(bends[0].velocity * 128 + bends[0].key, 8192);
+    EXPECT_EQ(bends[1].velocity * 128 + bends[1].key, 8448);
+    // Every pressure message moves the carrier's level; the fade of 127 steps needs fewer than 64 of them.
+    const int carrier = 63 - bank_program(0).timbre[13 + 8];
+    int previous = on[1].velocity;
+    const auto pressure = messages(song, 0xD);
+    EXPECT_LT(pressure.size(), 64u);
+    EXPECT_GT(pressure.size(), 20u);
+    for (const SongNote& p : pressure) {
+        EXPECT_NE(opl_scaled_level(carrier, p.key), opl_scaled_level(carrier, previous)) << p.tick;
+        previous = p.key;
+    }
+}
+
+// A song too rich for the player is made to fit and says how, rather than being refused.
+TEST(ConvertSize, RichSongsAreMadeToFit) {
+    // Ten instruments taking turns on nine voices reload a timbre for every note; fixed voices per part stop
+    // that, at the cost of the part left without a voice.
+    MidiTrack turns;
+    for (int c = 0; c < 10; ++c) turns.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
+    for (int i = 0; i < 2000; ++i) {
+        const auto c = static_cast<std::uint8_t>(i % 10);
+        turns.at(2, {static_cast<std::uint8_t>(0x90 | c), 60, 100}).at(2, {static_cast<std::uint8_t>(0x80 | c), 60, 0});
+    }
+    turns.end();
+    const ConvertResult r = convert_ok(midi_file(120, {turns}));
+    ASSERT_FALSE(r.steps.empty());
+    EXPECT_EQ(r.steps.back(), "each part keeps voices of its own");
+    EXPECT_EQ(r.dropped, 200);
+    const auto adlib = adlib_events(read_song(r.mdi));
+    EXPECT_LE(std::count_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; }), 9);
+
+    // One part with more notes than fit: one note in two is kept.
+    MidiTrack huge;
+    for (int i = 0; i < 12000; ++i) huge.at(1, {0x90, 60, 100}).at(1, {0x80, 60, 0});
+    huge.end();
+    const ConvertResult thinned = convert_ok(midi_file(120, {huge}));
+    ASSERT_FALSE(thinned.steps.empty());
+    EXPECT_EQ(thinned.steps.back(), "one note in 2 of the last part kept");
+    EXPECT_EQ(thinned.notes, 6000);
+    EXPECT_EQ(thinned.dropped, 6000);
+}
+
+// A song is moved as a whole to the game's level, as far as its peaks allow, its dynamics kept: loud organ
+// chords come down, a soft chorale comes up.
+TEST(ConvertLevel, ASongIsMovedToTheGamesLevel) {
+    struct Case {
+        const char* what;
+        std::uint8_t program, loud, soft;
+        bool louder;
+    };
+    const Case cases[] = {{"organ chords", 16, 127, 110, false}, {"soft chorale", 52, 60, 50, true}};
+    for (const Case& c : cases) {
+        MidiTrack t;
+        t.at(0, {0xC0, c.program});
+        for (int bar = 0; bar < 16; ++bar) {
+            const auto velocity = bar % 2 == 0 ? c.loud : c.soft;
+            for (int k = 0; k < 6; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(48 + bar % 4 + 5 * k), velocity});
+            t.at(240, {0xB0, 123, 0});
+        }
+        t.end();
+        const std::vector<std::uint8_t> midi = midi_file(120, {t});
+        const ConvertResult kept = convert_ok(midi);
+        const ConvertResult moved = convert_midi(midi);
+        ASSERT_EQ(moved.error, "") << c.what;
+        EXPECT_EQ(moved.gain_db > 0, c.louder) << c.what << ": " << moved.gain_db << " dB";
+        EXPECT_TRUE(std::abs(moved.level_db + 20) < 1 || std::abs(moved.peak_db + 2) < 1)
+            << c.what << ": " << moved.level_db << " dBFS, peaks " << moved.peak_db;
+        EXPECT_LT(moved.peak_db, -1.0) << c.what;
+        const auto before = messages(read_song(kept.mdi), 0x9);
+        const auto after = messages(read_song(moved.mdi), 0x9);
+        ASSERT_EQ(before.size(), after.size());
+        // Each loud bar is followed by a soft one: the difference stays, the whole moves.
+        for (std::size_t i = 0; i + 6 < after.size(); i += 12) {
+            EXPECT_GT(after[i].velocity, after[i + 6].velocity) << c.what;
+            EXPECT_EQ(after[i].velocity > before[i].velocity, c.louder) << c.what;
+        }
+    }
+}
+
 TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
     MidiTrack note;
     note.at(0, {0x90, 60, 100}).at(10, {0x80, 60, 0}).end();
@@ -343,9 +470,6 @@ TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
     smpte[13] = 40;
     std::vector<std::uint8_t> truncated = midi_file(120, {note});
     truncated.resize(truncated.size() - 4);
-    MidiTrack huge;
-    for (int i = 0; i < 12000; ++i) huge.at(1, {0x90, 60, 100}).at(1, {0x80, 60, 0});
-    huge.end();
     MidiTrack no_status;
     no_status.at(0, {60, 100}).end();
     struct Case {
@@ -362,7 +486,6 @@ TEST(ConvertErrors, FilesThatCannotBeConvertedSaySo) {
         {"truncated", truncated, "past the end"},
         {"format 2", midi_file(120, {note}, 2), "format 2"},
         {"data byte first", midi_file(120, {no_status}), "without a status byte"},
-        {"too big", midi_file(120, {huge}), "64000"},
     };
     for (const Case& c : cases) {
         const ConvertResult r = convert_midi(c.bytes);

@@ -30,32 +30,36 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ConvertRealFiles, OpenMsxSongsConvert) {
-    const auto files = real_midi_files();
-    if (files.empty()) GTEST_SKIP() << "package openttd-openmsx is not installed";
-    int converted = 0;
-    for (const auto& path : files) {
-        SCOPED_TRACE(path.filename().string());
-        const ConvertResult r = convert_midi(read_bytes(path));
-        if (!r.error.empty()) {
-            // A few of them hold more notes than a song of the player's size can.
-            EXPECT_NE(r.error.find("more than the player's 64000"), std::string::npos) << r.error;
-            continue;
-        }
-        ++converted;
-        EXPECT_GT(r.notes, 100);
-        expect_playable(r.mdi);
-        const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + path.stem().string() + ".mdi");
-        std::ofstream(song, std::ios::binary)
-            .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
-        const PlayedSong played = play_song(song, 3.0);
-        std::filesystem::remove(song);
-        EXPECT_EQ(played.result, MDI_OK);
-        EXPECT_TRUE(played.playing);
-        const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
-        EXPECT_GT(*high - *low, 1000) << "the song is heard";
-    }
-    EXPECT_GE(converted, 3);
+class ConvertRealFile : public ::testing::TestWithParam<std::filesystem::path> {};
+
+// Every one converts (the richest are made to fit), is heard, and never reaches full scale with either core.
+TEST_P(ConvertRealFile, ConvertsAndPlaysUnclipped) {
+    const ConvertResult r = convert_midi(read_bytes(GetParam()));
+    ASSERT_EQ(r.error, "");
+    EXPECT_GT(r.notes, 100);
+    expect_playable(r.mdi);
+    EXPECT_LT(r.peak_db, -1.0);
+    EXPECT_LT(r.level_db, -18.0);
+    const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + GetParam().stem().string() + ".mdi");
+    std::ofstream(song, std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
+    // Some open with several seconds of rest.
+    const PlayedSong played = play_song(song, 8.0);
+    const PlayedSong mame = play_song(song, std::min(r.seconds, 120.0), OplCore::mame);
+    std::filesystem::remove(song);
+    EXPECT_EQ(played.result, MDI_OK);
+    EXPECT_TRUE(played.playing);
+    const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
+    EXPECT_GT(*high - *low, 1000) << "the song is heard";
+    EXPECT_FALSE(clips(played.samples));
+    EXPECT_FALSE(clips(mame.samples));
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenMsx, ConvertRealFile, ::testing::ValuesIn(real_midi_files()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& file) {
+                             return file.param.stem().string();
+                         });
+// Without the package there is nothing to try.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConvertRealFile);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The nine songs the game ships, as the build made them: within the player's limits, 30 to 90 seconds long,
-// every note released, melody, bass, harmony and drums, and, played through the game's player, unclipped and
-// back in step when the song starts over.
+// every note released, melody, bass, harmony and drums, and, played through the game's player, unclipped with
+// either emulator core, at one level, and back in step when the song starts over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,9 +94,11 @@ TEST_P(ShippedSong, IsAFullArrangementThatFitsThePlayer) {
     std::size_t most = 0;
     for (const SmfEvent& e : song.tracks[0].events) {
         const int type = e.status >> 4, voice = e.status & 0x0F;
-        if (type == 0x9 && voice >= 6) drums.insert(voice);
-        if (type == 0x9 && voice < 6) sounding.insert(voice);
-        if (type == 0x8) sounding.erase(voice);
+        if (is_note_off(e)) {
+            sounding.erase(voice);
+        } else if (type == 0x9) {
+            (voice >= 6 ? drums : sounding).insert(voice);
+        }
         most = std::max(most, sounding.size());
     }
     EXPECT_GE(drums.size(), 2u);
@@ -122,9 +124,12 @@ TEST_P(ShippedSong, PlaysUnclippedAndStartsOverInStep) {
     EXPECT_GT(*low, -32768);
     EXPECT_LT(*high, 32767);
     EXPECT_GT(*high - *low, 4000);
+    EXPECT_FALSE(clips(play_song(game_name(GetParam()), period, OplCore::mame).samples)) << "with the MAME core";
 
     // The second pass sounds like the first, from the moment the timer says it must start.
     const std::size_t period_samples = static_cast<std::size_t>(std::lround(period * OPL_NATIVE_RATE_HZ));
+    // The songs are heard back to back: each pass sits within a decibel of -20.5 dBFS, so any two lie within 2.
+    EXPECT_NEAR(rms_db(std::span<const std::int16_t>(played.samples).first(period_samples)), -20.5, 1.0);
     const std::size_t compared = static_cast<std::size_t>((COMPARED - 1) * OPL_NATIVE_RATE_HZ);
     const auto first = envelope(std::span<const std::int16_t>(played.samples).first(compared));
     constexpr int MS = OPL_NATIVE_RATE_HZ / 1000;

@@ -30,11 +30,18 @@ inline SmfSong read_song(std::span<const std::uint8_t> mdi) {
     return r.song;
 }
 
-// Channel messages of one type (8, 9, D, E) as notes: tick, voice, first and second data byte.
+// A note off to the player, whichever way it is written.
+inline bool is_note_off(const SmfEvent& e) {
+    return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0);
+}
+
+// Channel messages of one type (8, 9, D, E) as notes: tick, voice, first and second data byte. Type 8 is every
+// note off (note ons with velocity 0 among them), type 9 the note ons that sound.
 inline std::vector<SongNote> messages(const SmfSong& song, int type) {
     std::vector<SongNote> out;
     for (const SmfEvent& e : song.tracks[0].events) {
-        if ((e.status >> 4) == type) out.push_back({e.tick, e.status & 0x0F, e.data1, e.data2});
+        const int kind = is_note_off(e) ? 0x8 : e.status >> 4;
+        if (kind == type) out.push_back({e.tick, e.status & 0x0F, e.data1, e.data2});
     }
     return out;
 }
@@ -65,12 +72,12 @@ inline void expect_playable(std::span<const std::uint8_t> mdi) {
         if (e.status >= 0xF0) continue;
         EXPECT_LT(voice, percussive ? 11 : 9);
         EXPECT_GE(e.tick, 1u) << "music starts one tick after the set-up";
-        if (type == 0x9) {
-            EXPECT_GT(e.data2, 0) << "a note on with velocity 0 would be a note off";
+        if (is_note_off(e)) {
+            keyed[voice] = 0;
+        } else if (type == 0x9) {
             EXPECT_EQ(keyed[voice], 0) << "voice " << voice << " keyed on again without a note off at " << e.tick;
             keyed[voice] = 1;
         }
-        if (type == 0x8) keyed[voice] = 0;
     }
     for (int v = 0; v < 11; ++v) EXPECT_EQ(keyed[v], 0) << "voice " << v << " still sounds at the end";
 }

@@ -3,14 +3,29 @@
 // returns what was heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
+
+// The level of a stretch of samples, dBFS RMS.
+inline double rms_db(std::span<const std::int16_t> samples) {
+    double squares = 0;
+    for (const std::int16_t s : samples) squares += static_cast<double>(s) * s;
+    return 10 * std::log10(std::max(squares / static_cast<double>(samples.size()), 1.0) / (32768.0 * 32768.0));
+}
+
+// Whether any sample reaches full scale.
+inline bool clips(std::span<const std::int16_t> samples) {
+    return std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 32767 || s == -32768; });
+}
 
 struct PlayedSong {
     std::uint16_t result = 0;           // mdi_play's
@@ -19,10 +34,11 @@ struct PlayedSong {
 };
 
 // `file` is a name in the data directory or a path with a directory part.
-inline PlayedSong play_song(const std::filesystem::path& file, double seconds) {
+inline PlayedSong play_song(const std::filesystem::path& file, double seconds, OplCore core = OplCore::nuked) {
     PlayedSong played;
     SoundSideOptions options;
     options.virtual_time = true;
+    options.core = core;
     pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
     mdi_init();
     played.result = mdi_play(file.string());

@@ -365,6 +365,54 @@ TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely) {
     EXPECT_EQ(play(original), MDI_OK);
 }
 
+// A file longer than the player loads plays its first 64,000 bytes: the track the limit cuts ends with its
+// last whole event, and a track beyond the limit is not there.
+TEST_F(MdiTest, ASongLongerThanTheLimitPlaysWhatFits) {
+    Bytes events = event(0, tempo(500'000));
+    std::vector<std::uint32_t> note_ons;  // offsets in the file of each note on's status byte
+    constexpr std::uint32_t TRACK_EVENTS_AT = 14 + 8;
+    while (TRACK_EVENTS_AT + events.size() < MDI_MAX_SONG_BYTES + 100) {
+        note_ons.push_back(TRACK_EVENTS_AT + static_cast<std::uint32_t>(events.size()) + 1);
+        append(events, event(10, {0x90, 60, 100}));
+        append(events, event(10, {0x80, 60, 0}));
+    }
+    append(events, event(0, end_of_track()));
+    const Bytes file = song(120, {track({events}), track({event(0, {0x91, 64, 100}), event(0, end_of_track())})});
+    // The limit falls inside a note on.
+    const auto whole =
+        std::count_if(note_ons.begin(), note_ons.end(), [](std::uint32_t at) { return at + 3 <= MDI_MAX_SONG_BYTES; });
+    ASSERT_LT(static_cast<std::uint32_t>(whole), note_ons.size());
+    ASSERT_EQ(play(file), MDI_OK);
+    EXPECT_EQ(pc_timer_divisor(), 4975);
+    pc_sound_advance_to(song_tick_us(static_cast<std::uint64_t>(whole) * 20 - 1));
+    EXPECT_TRUE(mdi_is_playing());
+    const auto log = song_log();
+    const auto keyed =
+        std::count_if(log.begin(), log.end(), [](const RegisterWrite& w) { return w.reg == 0xB0 && (w.value & 0x20); });
+    EXPECT_EQ(keyed, whole);
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const RegisterWrite& w) {
+        return w.reg == 0xB1 && (w.value & 0x20);
+    })) << "the second track lies past the limit";
+    // A fault before the limit is still a fault.
+    Bytes damaged = file;
+    damaged[note_ons[10]] = 0xF4;
+    EXPECT_EQ(play(damaged), MDI_BAD_SONG);
+}
+
+// A tempo and division that would ask for over a million interrupts a second get the player's fastest tick.
+TEST_F(MdiTest, TheTimerDivisorHasAFloor) {
+    ASSERT_EQ(play(song(1194, {track({event(0, tempo(1000)), event(0, {0x90, 60, 100}), event(100, end_of_track())})})),
+              MDI_OK);
+    EXPECT_EQ(pc_timer_divisor(), 100);
+}
+
+TEST_F(MdiTest, ARefusedSongGetsOneLineNamingTheFileAndTheOffset) {
+    ::testing::internal::CaptureStderr();
+    const std::string name = write_song("song.mdi", malformed_cases()[8].bytes);
+    EXPECT_EQ(mdi_play(name), MDI_BAD_SONG);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), name + ": offset 26: track has no end-of-track event\n");
+}
+
 TEST_F(MdiTest, AGoodSongPlaysAfterARefusedOne) {
     EXPECT_EQ(play(malformed_cases()[8].bytes), MDI_BAD_SONG);
     EXPECT_EQ(play(example_song()), MDI_OK);

@@ -32,9 +32,18 @@ int song_command_convert(std::span<const std::string_view> args) {
         std::fprintf(stderr, "zeplo-song: cannot write %s\n", out_name.c_str());
         return 1;
     }
+    if (!result.steps.empty()) {
+        std::string steps;
+        for (const std::string& step : result.steps) steps += (steps.empty() ? "" : "; ") + step;
+        std::fprintf(stderr, "zeplo-song: %s: to fit the player's 64000 bytes: %s\n", in_name.c_str(), steps.c_str());
+    }
     if (result.stolen > 0) {
         std::fprintf(stderr, "zeplo-song: %s: %d of %d notes cut short for want of a free voice\n", in_name.c_str(),
-                     result.stolen, result.notes);
+                     result.stolen, result.notes + result.dropped);
+    }
+    if (result.dropped > 0) {
+        std::fprintf(stderr, "zeplo-song: %s: %d of %d notes left out to fit\n", in_name.c_str(), result.dropped,
+                     result.notes + result.dropped);
     }
     return 0;
 }

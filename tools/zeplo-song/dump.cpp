@@ -12,23 +12,24 @@
 
 namespace {
 
-void report_fault(std::string_view file, const MdiFault& fault) {
-    std::fprintf(stderr, "%.*s: offset %" PRIu32 ": %.*s\n", static_cast<int>(file.size()), file.data(), fault.offset,
-                 static_cast<int>(fault.what.size()), fault.what.data());
-}
+struct SongBytes {
+    std::vector<std::uint8_t> bytes;
+    bool cut;  // the file was longer than the player loads
+};
 
-std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file) {
+std::optional<SongBytes> read_song_bytes(std::string_view file) {
     std::ifstream in{std::string(file), std::ios::binary};
     if (!in) {
         std::fprintf(stderr, "%.*s: cannot read the file\n", static_cast<int>(file.size()), file.data());
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // The player loads no more than this.
-    if (bytes.size() > MDI_MAX_SONG_BYTES) {
+    // The player loads no more than this, and plays what fits.
+    const bool cut = bytes.size() > MDI_MAX_SONG_BYTES;
+    if (cut) {
         bytes.resize(MDI_MAX_SONG_BYTES);
     }
-    return bytes;
+    return SongBytes{std::move(bytes), cut};
 }
 
 void print_channel(MdiBytes song, const MdiMessage& m) {
@@ -80,15 +81,15 @@ void print_meta(MdiBytes song, const MdiMessage& m, std::uint16_t division) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file) {
-    auto bytes = read_song_bytes(file);
-    if (!bytes) {
+    auto read = read_song_bytes(file);
+    if (!read) {
         return std::nullopt;
     }
-    if (const auto fault = mdi_check_song(*bytes)) {
-        report_fault(file, *fault);
+    if (const auto fault = mdi_check_song(read->bytes, read->cut)) {
+        mdi_report_fault(file, *fault);
         return std::nullopt;
     }
-    return bytes;
+    return std::move(read->bytes);
 }
 
 int song_command_dump(std::span<const std::string_view> args) {
@@ -99,16 +100,20 @@ int song_command_dump(std::span<const std::string_view> args) {
         throw cli_unknown_option(args[0]);
     }
     const std::string_view file = args[0];
-    const auto bytes = read_song_bytes(file);
-    if (!bytes) {
+    const auto read = read_song_bytes(file);
+    if (!read) {
         return 1;
     }
-    const MdiBytes song = *bytes;
+    const MdiBytes song = read->bytes;
     MdiFault fault{};
-    const auto layout = mdi_read_layout(song, fault);
+    const auto layout = mdi_read_layout(song, fault, read->cut);
     if (!layout) {
-        report_fault(file, fault);
+        mdi_report_fault(file, fault);
         return 1;
+    }
+    if (read->cut) {
+        std::printf("%.*s: longer than the player loads: its first %" PRIu32 " bytes play\n",
+                    static_cast<int>(file.size()), file.data(), MDI_MAX_SONG_BYTES);
     }
     std::printf("%.*s: %zu bytes, %d tracks, division %d ticks per quarter note\n", static_cast<int>(file.size()),
                 file.data(), song.size(), layout->track_count, layout->division);
@@ -119,8 +124,12 @@ int song_command_dump(std::span<const std::string_view> args) {
         MdiTrackCursor cursor{track.begin, 0, 0};
         for (;;) {
             const auto m = mdi_read_track_event(song, track, cursor, fault);
+            if (!m && read->cut && track.end == song.size() && fault.short_of_bytes) {
+                std::printf("  (the player's limit of %" PRIu32 " bytes ends the track here)\n", MDI_MAX_SONG_BYTES);
+                break;
+            }
             if (!m) {
-                report_fault(file, fault);
+                mdi_report_fault(file, fault);
                 return 1;
             }
             std::printf("  %10" PRIu32 "  @%-6" PRIu32 " ", cursor.time, m->at);

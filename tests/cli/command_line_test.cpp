@@ -23,8 +23,9 @@ struct Program {
     std::vector<std::string> commands;  // what its usage lists
 };
 
-// A script whose screenshot cannot be written: the game's bad file.
-const std::string SHOT_SCRIPT = ::testing::TempDir() + "cli-unwritable-shot.txt";
+// A script whose screenshot cannot be written: the game's bad file. Each test process has its own, since ctest
+// runs the cases side by side and each case writes it afresh.
+const std::string SHOT_SCRIPT = ::testing::TempDir() + "cli-unwritable-shot-" + std::to_string(::getpid()) + ".txt";
 
 const std::vector<Program> PROGRAMS{
     {"zeplo", ZEPLO_PROGRAM, "zeplo.6", {"--headless", "--mute", "--script", SHOT_SCRIPT}, {}},

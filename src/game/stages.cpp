@@ -119,9 +119,9 @@ bool game_save_stages() {
     if (game_stage_pack_open()) {
         return game_save_stage_pack();
     }
-    // Saving never creates the file: without one, nothing is written, as the original does.
+    // Saving never creates the file; without one (or with a directory of that name) the save says why.
     const auto path = pc_files_find(STAGE_FILE_NAME);
-    return path && game_save_stages_to(*path, false);
+    return game_save_stages_to(path ? *path : pc_files_data_dir() / STAGE_FILE_NAME, false);
 }
 
 int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows) {

@@ -44,9 +44,9 @@ void game_stages_init();
 // Reads up to 12,100 bytes of zeplo.stg into the store; stages the file does not reach keep their bytes.
 // A missing or short file is not reported. With a stage pack open (game/stage_pack.h), its stages instead.
 void game_load_stages();
-// Writes the store over the existing zeplo.stg (never creates it). The file is replaced as a whole, so an
-// interruption leaves the old file or the new one, never a mix; bytes the old file held beyond 12,100 are
-// kept. A missing file writes nothing silently; any other failure leaves the old file and prints one line.
+// Writes the store over the existing zeplo.stg (never creates it) as pc_files_replace does: replaced as a
+// whole where that keeps the file as the player set it, else written in place; bytes the file holds beyond
+// 12,100 are kept. A missing, unwritable or irregular file is left as it is, with one line on stderr.
 // With a stage pack open, the pack's file instead. True when the file was written (the game looks at it only
 // to tell the player so in the window's title).
 bool game_save_stages();
@@ -54,8 +54,7 @@ bool game_save_stages();
 // The same for a file of any name or path (tools). The load returns the bytes read (0..12,100), or nothing
 // when the file cannot be opened. The save with create false is game_save_stages() for that path; with
 // create true it writes a file of exactly the 12,100 bytes of the store, made when missing (a tool's
-// output). It returns false when nothing was written: a missing file with create false (silently), or a
-// failure, after one line on stderr.
+// output). It returns false when nothing was written, after one line on stderr.
 std::optional<std::size_t> game_load_stages_from(std::string_view name);
 bool game_save_stages_to(const std::filesystem::path& path, bool create);
 

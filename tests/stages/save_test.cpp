@@ -1,5 +1,6 @@
-// Saving the stage file: it is replaced as a whole, keeps what the old file held beyond the stages and its
-// permissions, is never created, and a failure leaves the old file with one line on stderr.
+// Saving the stage file: it keeps the file as the player set it (owner, group, mode, links, what it holds
+// beyond the stages), replaces it as a whole where that keeps all of it, is never created, and a refusal or
+// failure leaves the old file with one line on stderr.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,11 +97,12 @@ TEST_F(Save, WritesIntoAShortFileAndThroughALink) {
     EXPECT_EQ(read(directory_ / "real.stg"), expected);
 }
 
-TEST_F(Save, WithoutAFileNothingIsWrittenOrSaid) {
+TEST_F(Save, WithoutAFileNothingIsWrittenAndOneLineSaysWhy) {
     store_of(CELL_PLAIN);
     ::testing::internal::CaptureStderr();
     game_save_stages();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "cannot save " + file_.string() + ": there is no such file, and a save never makes one\n");
     EXPECT_EQ(files_in_directory(), 0U);
 }
 
@@ -160,20 +163,18 @@ TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
                          ::testing::Values(Failure{"DiskFull", RLIMIT_FSIZE, 4096, "cannot write: File too large"},
                                            Failure{"NoDescriptorLeft", RLIMIT_NOFILE, 0,
-                                                   "cannot read the old file: Too many open files"}),
+                                                   "cannot open it for writing: Too many open files"}),
                          [](const auto& param_info) { return std::string{param_info.param.name}; });
 
 TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
-    // Two versions with distinct bytes everywhere, and a tail that both keep.
-    const Bytes tail = {1, 2, 3, 4};
-    Bytes version_a(STAGE_FILE_BYTES, CELL_MARKED);
-    Bytes version_b(STAGE_FILE_BYTES, CELL_PLAIN);
-    version_a.insert(version_a.end(), tail.begin(), tail.end());
-    version_b.insert(version_b.end(), tail.begin(), tail.end());
+    // Two versions with distinct bytes everywhere. A file of the stages alone is replaced by rename; one with
+    // more bytes is written in place, where Linux may stop a killed write between pages.
+    const Bytes version_a(STAGE_FILE_BYTES, CELL_MARKED);
+    const Bytes version_b(STAGE_FILE_BYTES, CELL_PLAIN);
     write(file_, version_a);
 
     std::mt19937 random(2024);
-    int interrupted_saves = 0;
+    int left_names = 0;
     for (int round = 0; round < 150; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -189,16 +190,233 @@ TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
         ::waitpid(child, &status, 0);
         const Bytes now = read(file_);
         ASSERT_TRUE(now == version_a || now == version_b) << "round " << round << ": " << now.size() << " bytes";
-        // A temporary file left behind shows that the kill came in the middle of a save.
-        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-            if (entry.path() != file_) {
-                ++interrupted_saves;
-                std::filesystem::remove(entry.path());
-            }
+        // The new file has a name only between its link and its rename; the next save removes one left there.
+        left_names += static_cast<int>(files_in_directory()) - 1;
+    }
+    RecordProperty("names_left_by_kills", left_names);
+    store_of(CELL_PLAIN);
+    game_save_stages();
+    EXPECT_EQ(read(file_), version_b);
+    EXPECT_EQ(files_in_directory(), 1U);
+}
+
+TEST_F(Save, RemovesTemporaryFilesThatAnEarlierSaveLeftButNothingElse) {
+    write(file_, Bytes(STAGE_FILE_BYTES, CELL_MARKED));
+    write(directory_ / ".zeplo.stg.Ab3xYz", Bytes(10, 0));
+    write(directory_ / ".zeplo.stg.keep", Bytes(10, 0));
+    write(directory_ / "zeplo.stg.Ab3xYz", Bytes(10, 0));
+    store_of(CELL_FILLED);
+    game_save_stages();
+    EXPECT_FALSE(std::filesystem::exists(directory_ / ".zeplo.stg.Ab3xYz"));
+    EXPECT_EQ(files_in_directory(), 3U);
+}
+
+// The file's permissions, as a user other than root meets them: the game's save runs in a helper under setpriv.
+namespace permissions {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+constexpr std::uint8_t OLD_VALUE = CELL_MARKED;
+constexpr std::uint8_t NEW_VALUE = CELL_FILLED;
+constexpr off_t LONG_FILE_BYTES = off_t{256} << 20;  // sparse: reading it whole would show in the memory
+constexpr std::string_view TAIL = "the tail";
+
+enum class Way : std::uint8_t { replaced, in_place, untouched };
+
+struct Case {
+    const char* name;
+    bool as_nobody;  // else as root
+    void (*arrange)(const fs::path& base);
+    const char* checked;  // the name, under `base`, whose content and status are checked
+    Way way;
+    const char* said;  // part of the one line on stderr, or "" for none
+    int names = 1;     // entries in the data directory afterwards
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+void make_file(const fs::path& path, uid_t owner, gid_t group, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << std::string(STAGE_FILE_BYTES, static_cast<char>(OLD_VALUE));
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+void make_dir(const fs::path& path, mode_t mode) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chown(path.c_str(), NOBODY, NOGROUP), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+const Case CASES[] = {
+    {"OwnerGroupAndSetIdModeKept", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 06640);
+     },
+     "data/zeplo.stg", Way::replaced, ""},
+    {"RootSavingAnotherUsersFileKeepsItTheirs", false,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 04750);
+     },
+     "data/zeplo.stg", Way::replaced, ""},
+    {"FileOfAnotherOwnerWrittenInPlace", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0777);
+         make_file(base / "data/zeplo.stg", 0, 0, 0666);
+     },
+     "data/zeplo.stg", Way::in_place, ""},
+    {"ReadOnlyFileRefused", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0444);
+     },
+     "data/zeplo.stg", Way::untouched, "zeplo.stg: cannot open it for writing: Permission denied"},
+    {"ReadOnlyDirectorySavedInPlace", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0644);
+         ASSERT_EQ(::chmod((base / "data").c_str(), 0555), 0);
+     },
+     "data/zeplo.stg", Way::in_place, ""},
+    {"HardLinkSeesTheNewStages", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/other.stg", NOBODY, NOGROUP, 0644);
+         fs::create_hard_link(base / "data/other.stg", base / "data/zeplo.stg");
+     },
+     "data/other.stg", Way::in_place, "", 2},
+    {"SymbolicLinkToAnotherDirectory", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_dir(base / "elsewhere", 0755);
+         make_file(base / "elsewhere/real.stg", NOBODY, NOGROUP, 0600);
+         fs::create_symlink("../elsewhere/real.stg", base / "data/zeplo.stg");
+     },
+     "elsewhere/real.stg", Way::replaced, ""},
+    {"LongFilesTailKeptUnread", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0644);
+         const int fd = ::open((base / "data/zeplo.stg").c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         const auto at = LONG_FILE_BYTES - static_cast<off_t>(TAIL.size());
+         ASSERT_EQ(::pwrite(fd, TAIL.data(), TAIL.size(), at), static_cast<ssize_t>(TAIL.size()));
+         ::close(fd);
+     },
+     "data/zeplo.stg", Way::in_place, ""},
+    {"DirectoryInTheWay", true,
+     [](const fs::path& base) {
+         make_dir(base / "data", 0755);
+         make_dir(base / "data/zeplo.stg", 0755);
+     },
+     "data/zeplo.stg", Way::untouched, "zeplo.stg: not a regular file"},
+};
+
+struct Saved {
+    std::string said;
+    long peak_kib;
+};
+
+// Runs the save helper on base/data, as nobody or as root, and collects its stderr and its peak memory.
+Saved run_save(const fs::path& base, bool as_nobody) {
+    const std::string err = (base / "err").string();
+    std::string command = as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    command += std::string(ZEPLO_SAVE_HELPER) + " '" + (base / "data").string() + "' " +
+               std::to_string(int{NEW_VALUE}) + " 2>'" + err + "'";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream in(err, std::ios::binary);
+    return {std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, usage.ru_maxrss};
+}
+
+std::string head_of(const fs::path& path, std::size_t bytes, off_t at = 0) {
+    std::string text(bytes, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t got = fd >= 0 ? ::pread(fd, text.data(), bytes, at) : -1;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+class SaveAsUser : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root: it makes files for nobody and runs the save as nobody";
+        }
+        base_ = fs::path(::testing::TempDir()) / ("save-as-user-" + std::string(GetParam().name));
+        fs::remove_all(base_);
+        make_dir(base_, 0755);
+    }
+    void TearDown() override {
+        if (!base_.empty()) {
+            fs::remove_all(base_);
         }
     }
-    RecordProperty("interrupted_saves", interrupted_saves);
-    EXPECT_GT(interrupted_saves, 0);
+    fs::path base_;
+};
+
+TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
+    const Case& c = GetParam();
+    c.arrange(base_);
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path checked = base_ / c.checked;
+    struct stat before {};
+    ASSERT_EQ(::stat(checked.c_str(), &before), 0);
+    const bool was_link = fs::is_symlink(base_ / "data/zeplo.stg");
+
+    const Saved saved = run_save(base_, c.as_nobody);
+
+    if (*c.said == '\0') {
+        EXPECT_EQ(saved.said, "");
+    } else {
+        EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
+        EXPECT_TRUE(saved.said.starts_with("cannot save ")) << saved.said;
+        EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(checked.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(fs::is_symlink(base_ / "data/zeplo.stg"), was_link);
+    if (c.way == Way::replaced) {
+        EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over the old one";
+    } else {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "expected the same file";
+        EXPECT_LE(after.st_blocks, before.st_blocks) << "bytes beyond the stages were written";
+    }
+    if (S_ISREG(before.st_mode)) {
+        const std::uint8_t value = c.way == Way::untouched ? OLD_VALUE : NEW_VALUE;
+        EXPECT_EQ(head_of(checked, STAGE_FILE_BYTES), std::string(STAGE_FILE_BYTES, static_cast<char>(value)));
+        if (before.st_size > static_cast<off_t>(STAGE_FILE_BYTES)) {
+            EXPECT_EQ(head_of(checked, TAIL.size(), before.st_size - static_cast<off_t>(TAIL.size())), TAIL);
+        }
+    } else {
+        EXPECT_TRUE(fs::is_empty(checked));
+    }
+    // The save reads nothing beyond the stages: a whole long file would take far more.
+    EXPECT_LT(saved.peak_kib, 64 * 1024);
+    EXPECT_EQ(std::distance(fs::directory_iterator(base_ / "data"), fs::directory_iterator{}), c.names)
+        << "a file was left beside the stage file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(CASES),
+                         [](const auto& param_info) { return std::string{param_info.param.name}; });
+
+}  // namespace permissions
 
 }  // namespace

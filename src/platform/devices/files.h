@@ -23,10 +23,14 @@ enum class FileReplace : std::uint8_t {
     existing,   // the file must exist (else nothing is written); the new content is the whole file
     create,     // made when missing; the new content is the whole file
 };
-// Replaces the content of the file at `path` with `content` so that the file on disk is always either the old
-// one or the new one as a whole: a temporary file beside it, flushed to disk and renamed over it. A symbolic
-// link is followed and stays; the file keeps its permissions. A failure prints one line "cannot save PATH:
-// what: reason" on stderr and leaves the old file as it was. True when the new content is on disk.
+// Writes `content` over the file at `path`, following a symbolic link (the link stays). Refused, with the old
+// file untouched, when the file cannot be opened for writing, is not a regular file, or is missing (keep_tail,
+// existing).
+// Where a new file keeps everything the old one had (one link, a writable directory, the same owner, group
+// and mode, and with keep_tail no bytes beyond the content), the content goes to a temporary file that is
+// flushed to disk and renamed over the old one: old or new survive even a power loss. Otherwise it is written
+// in place at offset 0 in one write, then flushed; bytes beyond it are never read or touched. A failure prints
+// one line "cannot save PATH: what[: reason]" on stderr. True when the new content is on disk.
 bool pc_files_replace(const std::filesystem::path& path, std::span<const std::uint8_t> content, FileReplace how);
 
 enum class FileAccess : std::uint8_t {

@@ -19,6 +19,7 @@
 #include "gfx/screen.h"
 #include "input/mouse.h"
 #include "platform/devices/clock.h"
+#include "platform/formats/output_file.h"
 #include "platform/host.h"
 #include "sound/mdi.h"
 #include "text/text.h"
@@ -78,17 +79,14 @@ int game_run(const GameOptions& options) {
         std::fprintf(stderr, "zeplo: %s\n", error.what());
         return 1;
     }
-    int status = 0;
     try {
         game_startup(options.seed.value_or(static_cast<std::uint16_t>(pc_clock_seconds_of_day() & 0xFFFF)));
         game_play_loop();
     } catch (const HostQuit&) {
         // The window was closed or the script has ended: shut down as after Esc.
-    } catch (const HostScriptError& error) {
-        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
-        status = 1;
     }
     game_shutdown();
+    // The recordings are written and closed here, so their failures count too.
     pc_host_stop();
-    return status;
+    return pc_output_failed() ? 1 : 0;
 }

@@ -15,5 +15,6 @@ void game_shutdown();
 // host. The host's HostQuit (window closed, script ended) ends play wherever it stands and still runs the
 // shut-down. The seed is --seed, else the low 16 bits of the time of day in seconds. Returns the exit status:
 // 0, or 2 after one line on stderr for a bad script or a stage pack (--stages) that cannot be played, or 1
-// when a script's capture could not be written.
+// when an output (a capture, --wav, --opl-log) could not be written: each failure says so in one line while
+// the game plays on.
 int game_run(const GameOptions& options);

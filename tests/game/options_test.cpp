@@ -104,3 +104,28 @@ TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
     EXPECT_TRUE(std::filesystem::exists(dir / "play.png"));
     std::filesystem::remove_all(dir);
 }
+
+// Every file the program writes for its user is checked: a failure says so in one line while the game plays on,
+// and the run ends with status 1.
+TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zeplo-output-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "script.txt").string();
+    const std::string later = (dir / "later.png").string();
+    struct Output {
+        const char* options;
+        const char* script;  // before the final shot
+    };
+    for (const Output& output : {Output{"--wav /dev/full", ""}, Output{"--opl-log /dev/full", ""},
+                                 Output{"", "shot /dev/full\n"}, Output{"", "dump /dev/full\n"}}) {
+        std::filesystem::remove(later);
+        std::ofstream(script) << "wait 500\n" << output.script << "wait 1500\nshot " << later << "\n";
+        const auto [status, out] = run_program("--headless --seed 1 --data " + std::string(ZEPLO_TEST_DATA_DIR) +
+                                               " --script " + script + " " + output.options);
+        EXPECT_EQ(status, 1) << output.options << output.script << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("cannot write /dev/full: No space left on device"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(later)) << output.options << output.script;
+    }
+    std::filesystem::remove_all(dir);
+}

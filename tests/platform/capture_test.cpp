@@ -11,13 +11,13 @@
 #include "host_fixture.h"
 #include "platform/devices/clock.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/png_image.h"
 #include "platform/host.h"
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
+using ::testing::EndsWith;
 
 class Capture : public HostTest {
 protected:
@@ -78,26 +78,29 @@ TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable) {
     EXPECT_EQ(bytes[64'000 + 5], 0x3F);
 }
 
-TEST_F(Capture, AnUnwritableFileIsAnError) {
-    EXPECT_THROW(pc_capture_png("/nonexistent/zeplo/shot.png"), std::runtime_error);
-    try {
-        pc_capture_dump("/nonexistent/zeplo/frame.dump");
-        ADD_FAILURE() << "written";
-    } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), StartsWith("/nonexistent/zeplo/frame.dump: "));
-    }
+TEST_F(Capture, AFileThatCannotBeWrittenGivesItsLine) {
+    // A directory that is not there, and a full disk that refuses the bytes.
+    EXPECT_EQ(pc_capture_png("/nonexistent/zeplo/shot.png"),
+              "cannot write /nonexistent/zeplo/shot.png: No such file or directory");
+    EXPECT_EQ(pc_capture_png("/dev/full"), "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(pc_capture_dump("/nonexistent/zeplo/frame.dump"),
+              "cannot write /nonexistent/zeplo/frame.dump: No such file or directory");
+    EXPECT_EQ(pc_capture_dump("/dev/full"), "cannot write /dev/full: No space left on device");
 }
 
 class ScriptCapture : public HostTest {};
 
-TEST_F(ScriptCapture, AFailedShotNamesTheScriptLine) {
-    start_headless("wait 5\nshot /nonexistent/zeplo/shot.png\nwait 5\n");
-    try {
-        pc_clock_wait_us(10'000);
-        ADD_FAILURE() << "written";
-    } catch (const HostScriptError& error) {
-        EXPECT_THAT(error.message, HasSubstr(".script:2: "));
-    }
+TEST_F(ScriptCapture, AFailedShotNamesTheScriptLineAndTheRunGoesOn) {
+    const auto dump = test_file(".dump");
+    start_headless("wait 5\nshot /dev/full\nwait 5\ndump " + dump.string() + "\nwait 5\n");
+    EXPECT_FALSE(pc_output_failed());
+    ::testing::internal::CaptureStderr();
+    pc_clock_wait_us(12'000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, EndsWith(".script:2: cannot write /dev/full: No space left on device\n"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    EXPECT_TRUE(pc_output_failed());
+    EXPECT_EQ(std::filesystem::file_size(dump), 64'768U);
 }
 
 TEST_F(ScriptCapture, ShotAndDumpRunAtTheirTime) {

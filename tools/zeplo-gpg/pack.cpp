@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "gfx/picture.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/png_image.h"
 
 namespace {
@@ -103,11 +104,9 @@ int gpg_pack(Args args) {
                                         options.packed});
     }
     const std::vector<std::uint8_t> bytes = gfx_write_picture_file(sources);
-    std::ofstream out(files[0], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw FileError{files[0] + ": cannot write"};
+    std::string message;
+    if (!pc_output_write_file(files[0], bytes, message)) {
+        throw FileError{message};
     }
     return 0;
 }

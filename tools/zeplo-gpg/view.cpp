@@ -10,6 +10,7 @@
 #include "gfx/screen.h"
 #include "input/keyboard.h"
 #include "platform/devices/files.h"
+#include "platform/formats/output_file.h"
 #include "platform/host.h"
 
 namespace {
@@ -80,5 +81,5 @@ int gpg_view(Args args) {
     } catch (const HostQuit&) {}
     gfx_return_to_text();
     pc_host_stop();
-    return 0;
+    return pc_output_failed() ? 1 : 0;
 }

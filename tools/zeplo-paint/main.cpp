@@ -20,6 +20,7 @@
 #include "pictures.h"
 #include "platform/cli/command_line.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/png_image.h"
 
 namespace {
@@ -97,10 +98,9 @@ int run(CliArgs args) {
         sources.push_back({std::span<const std::uint8_t, PAGE_SIZE>(frame), gfx_palette, true});
     }
     const std::vector<std::uint8_t> file = gfx_write_picture_file(sources);
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    if (!out) {
-        std::fprintf(stderr, "zeplo-paint: %s: cannot write it\n", output.string().c_str());
+    std::string message;
+    if (!pc_output_write_file(output, file, message)) {
+        std::fprintf(stderr, "zeplo-paint: %s\n", message.c_str());
         return 1;
     }
     if (!png_dir.empty() || !icon.empty()) {

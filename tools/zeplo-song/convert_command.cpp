@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "convert.h"
 #include "platform/cli/command_line.h"
+#include "platform/formats/output_file.h"
 
 int song_command_convert(std::span<const std::string_view> args) {
     if (args.size() != 2) {
@@ -25,11 +26,9 @@ int song_command_convert(std::span<const std::string_view> args) {
         std::fprintf(stderr, "zeplo-song: %s: %s\n", in_name.c_str(), result.error.c_str());
         return 1;
     }
-    std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(result.mdi.data()), static_cast<std::streamsize>(result.mdi.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "zeplo-song: cannot write %s\n", out_name.c_str());
+    std::string message;
+    if (!pc_output_write_file(out_name, result.mdi, message)) {
+        std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
         return 1;
     }
     if (!result.steps.empty()) {

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "platform/cli/command_line.h"
+#include "platform/formats/output_file.h"
 #include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 
@@ -88,5 +89,5 @@ int song_command_render(std::span<const std::string_view> args) {
     if (result != MDI_OK) {
         return fail(std::string(files[0]) + ": the player refused the song (result " + std::to_string(result) + ")");
     }
-    return 0;
+    return pc_output_failed() ? 1 : 0;
 }

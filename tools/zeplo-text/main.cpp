@@ -124,7 +124,8 @@ std::vector<TextLine> read_lines(const std::filesystem::path& file) {
 }
 
 // Mode 13h with the program palette, the screen in the background colour, the texts, then the capture.
-void render(const std::vector<TextLine>& lines, int background, const std::filesystem::path& out) {
+// False when the capture could not be written (it said why).
+bool render(const std::vector<TextLine>& lines, int background, const std::filesystem::path& out) {
     gfx_init();
     text_init();
     gfx_mode13_on();
@@ -132,7 +133,11 @@ void render(const std::vector<TextLine>& lines, int background, const std::files
     for (const TextLine& line : lines) {
         draw_line(line);
     }
-    pc_capture_png(out);
+    if (const auto failed = pc_capture_png(out)) {
+        std::cerr << "zeplo-text: " << *failed << "\n";
+        return false;
+    }
+    return true;
 }
 
 bool takes_option(std::string_view command, std::string_view option) {
@@ -199,9 +204,10 @@ int draw(CliArgs args) {
         }
     }
     const std::filesystem::path out(args[2]);
-    render(command == "render" ? std::vector<TextLine>{line} : read_lines(std::filesystem::path(args[1])), background,
-           out);
-    return 0;
+    return render(command == "render" ? std::vector<TextLine>{line} : read_lines(std::filesystem::path(args[1])),
+                  background, out)
+               ? 0
+               : 1;
 }
 
 int run(CliArgs args) {

@@ -5,6 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+#include "platform/formats/output_file.h"
 
 namespace {
 
@@ -82,12 +85,26 @@ PngError error_for(const std::filesystem::path& file, const char* what) {
     return PngError{file.string() + ": " + what};
 }
 
+// Encodes in memory, then writes the file with every write and the close checked.
 void write_image(const std::filesystem::path& file, png_image& image, std::span<const std::uint8_t> pixels,
                  const void* colormap) {
-    if (png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, colormap) == 0) {
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, colormap) != 0) {
+        bytes.resize(size);
+        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, colormap) == 0) {
+            bytes.clear();
+        }
+    }
+    if (bytes.empty()) {
         const PngError error = error_for(file, image.message);
         png_image_free(&image);
         throw error;
+    }
+    bytes.resize(size);
+    std::string message;
+    if (!pc_output_write_file(file, bytes, message)) {
+        throw PngError{message};
     }
 }
 

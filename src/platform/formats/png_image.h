@@ -8,7 +8,7 @@
 #include <vector>
 
 struct PngError {
-    std::string message;  // "FILE: what is wrong", for stderr
+    std::string message;  // "FILE: what is wrong" or "cannot write FILE: reason", for stderr
 };
 
 // A picture read from a PNG file.

@@ -44,16 +44,23 @@ std::array<std::uint8_t, WAV_HEADER_BYTES> wav_header(std::uint32_t rate_hz, std
 }  // namespace
 
 WavWriter::WavWriter(const std::filesystem::path& file, std::uint32_t rate_hz)
-    : file_(std::fopen(file.c_str(), "wb")), rate_hz_(rate_hz) {
-    if (!file_) {
-        throw std::runtime_error("cannot write " + file.string());
+    : file_(std::make_unique<OutputFile>(file)), rate_hz_(rate_hz) {
+    if (!file_->ok()) {
+        throw std::runtime_error(file_->message());
     }
-    const auto header = wav_header(rate_hz_, 0);
-    std::fwrite(header.data(), 1, header.size(), file_.get());
+    file_->write(wav_header(rate_hz_, 0));
+    report_failure();
+}
+
+void WavWriter::report_failure() {
+    if (!file_->ok() && !reported_) {
+        reported_ = true;
+        pc_output_report(file_->message());
+    }
 }
 
 void WavWriter::append(std::span<const std::int16_t> samples) {
-    if (!file_) {
+    if (!file_ || !file_->ok()) {
         return;
     }
     std::array<std::uint8_t, 2048> bytes{};
@@ -62,19 +69,20 @@ void WavWriter::append(std::span<const std::int16_t> samples) {
         for (std::size_t i = 0; i < n; ++i) {
             put_le(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]), 2);
         }
-        std::fwrite(bytes.data(), 2, n, file_.get());
+        file_->write(std::span{bytes.data(), 2 * n});
         samples = samples.subspan(n);
         samples_ += n;
     }
+    report_failure();
 }
 
 void WavWriter::close() {
     if (!file_) {
         return;
     }
-    const auto header = wav_header(rate_hz_, static_cast<std::uint32_t>(samples_ * 2));
-    std::fseek(file_.get(), 0, SEEK_SET);
-    std::fwrite(header.data(), 1, header.size(), file_.get());
+    file_->write_at(0, wav_header(rate_hz_, static_cast<std::uint32_t>(samples_ * 2)));
+    file_->close();
+    report_failure();
     file_.reset();
 }
 

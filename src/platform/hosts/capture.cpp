@@ -1,17 +1,14 @@
 // Captures of the visible screen: a PNG as the display shows it, and the raw frame with the colour table.
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/png_image.h"
 #include "platform/hosts/capture.h"
 
-void pc_capture_png(const std::filesystem::path& file) {
+std::optional<std::string> pc_capture_png(const std::filesystem::path& file) {
     const auto palette = pc_video_visible_palette();
     const auto frame = pc_video_frame();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(VIDEO_FRAME_BYTES) * 3);
@@ -24,18 +21,17 @@ void pc_capture_png(const std::filesystem::path& file) {
     try {
         pc_png_write_rgb(file, VIDEO_WIDTH, VIDEO_HEIGHT, rgb);
     } catch (const PngError& error) {
-        throw std::runtime_error(error.message);
+        return error.message;
     }
+    return std::nullopt;
 }
 
-void pc_capture_dump(const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const auto frame = pc_video_frame();
-    const auto dac = pc_dac_table();
-    out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-    out.write(reinterpret_cast<const char*>(dac.data()), static_cast<std::streamsize>(dac.size()));
-    out.close();
-    if (!out) {
-        throw std::runtime_error(file.string() + ": cannot write it: " + std::strerror(errno));
+std::optional<std::string> pc_capture_dump(const std::filesystem::path& file) {
+    OutputFile out(file);
+    out.write(pc_video_frame());
+    out.write(pc_dac_table());
+    if (!out.close()) {
+        return out.message();
     }
+    return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "platform/devices/files.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/hosts/host_control.h"
 #include "platform/hosts/script.h"
 
@@ -110,6 +111,7 @@ void host_start(const HostOptions& options, HostMaker make) {
     if (options.data_dir) {
         pc_files_set_data_dir(*options.data_dir);
     }
+    pc_output_clear_failures();
     pc_devices_reset();
     pc_video_reset();
     pc_mouse_host_set_present(true);

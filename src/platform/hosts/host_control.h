@@ -2,7 +2,7 @@
 // Stopping the running host and asking whether one runs; what a script's checks throw. Main line only.
 #include <string>
 
-// A malformed script line found when the host starts, or a shot or dump that cannot be written while it runs.
+// A script that cannot be read or has a malformed line, found when the host starts.
 struct HostScriptError {
     std::string message;  // "FILE:LINE: what is wrong"
 };

@@ -9,6 +9,7 @@
 
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
+#include "platform/formats/output_file.h"
 #include "platform/hosts/capture.h"
 #include "platform/hosts/host_control.h"
 
@@ -201,14 +202,10 @@ void ScriptRunner::run(const ScriptCommand& command) {
         return;
     case ScriptAction::shot:
     case ScriptAction::dump:
-        try {
-            if (command.action == ScriptAction::shot) {
-                pc_capture_png(command.file);
-            } else {
-                pc_capture_dump(command.file);
-            }
-        } catch (const std::runtime_error& error) {
-            throw HostScriptError{script_.name + ":" + std::to_string(command.line) + ": " + error.what()};
+        // A capture that cannot be written says so; the run goes on and ends with status 1.
+        if (const auto failed =
+                command.action == ScriptAction::shot ? pc_capture_png(command.file) : pc_capture_dump(command.file)) {
+            pc_output_report(script_.name + ":" + std::to_string(command.line) + ": " + *failed);
         }
         return;
     }

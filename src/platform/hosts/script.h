@@ -40,8 +40,8 @@ class ScriptRunner {
 public:
     ScriptRunner() = default;
     explicit ScriptRunner(Script script) : script_(std::move(script)) {}
-    // Runs every command due at `now_us`. True when any ran. A capture that cannot be written throws
-    // HostScriptError naming the script line.
+    // Runs every command due at `now_us`. True when any ran. A capture that cannot be written is reported
+    // (pc_output_report) and the script goes on.
     bool run_due(std::uint64_t now_us);
     // The program moved the pointer to driver units x, y: down and up press there until the next move.
     void pointer_moved(std::uint16_t x, std::uint16_t y);

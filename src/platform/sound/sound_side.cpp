@@ -12,6 +12,7 @@
 #include "platform/devices/clock.h"
 #include "platform/devices/sound_devices.h"
 #include "platform/devices/timer.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/wav_writer.h"
 #include "platform/sound/opl_emulator.h"
 
@@ -35,10 +36,6 @@ struct SpeakerChange {
     std::uint8_t gate;
 };
 
-struct LogClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct SoundSide {
     bool open = false;
     std::uint32_t rate = OPL_NATIVE_RATE_HZ;
@@ -51,7 +48,8 @@ struct SoundSide {
 
     std::unique_ptr<OplEmulator> chip;
     std::unique_ptr<WavWriter> wav;
-    std::unique_ptr<std::FILE, LogClose> opl_log;
+    std::unique_ptr<OutputFile> opl_log;
+    bool opl_log_reported = false;
 
     // The speaker as it sounds now, and the changes still to come, in sample order.
     std::uint16_t speaker_divisor = 0;
@@ -169,6 +167,14 @@ void run_until(std::uint64_t target, std::int16_t* out) {
     }
 }
 
+// A log that cannot be written says so once; the program plays on and ends with status 1.
+void report_opl_log_failure() {
+    if (sound.opl_log && !sound.opl_log->ok() && !sound.opl_log_reported) {
+        sound.opl_log_reported = true;
+        pc_output_report(sound.opl_log->message());
+    }
+}
+
 // What the timer, speaker and FM chip devices tell the sound side.
 class SideLink final : public SoundLink {
 public:
@@ -203,10 +209,11 @@ void pc_sound_open(const SoundSideOptions& options, std::uint32_t rate_hz, bool 
     sound.chip = with_chip ? pc_opl_emulator_make(options.core, rate_hz) : nullptr;
     sound.wav = options.wav ? std::make_unique<WavWriter>(*options.wav, rate_hz) : nullptr;
     sound.opl_log.reset();
+    sound.opl_log_reported = false;
     if (options.opl_log) {
-        sound.opl_log.reset(std::fopen(options.opl_log->c_str(), "w"));
-        if (!sound.opl_log) {
-            throw std::runtime_error("cannot write " + options.opl_log->string());
+        sound.opl_log = std::make_unique<OutputFile>(*options.opl_log);
+        if (!sound.opl_log->ok()) {
+            throw std::runtime_error(sound.opl_log->message());
         }
     }
     sound.open = true;
@@ -217,7 +224,11 @@ void pc_sound_close() {
     sound.open = false;
     sound.chip.reset();
     sound.wav.reset();
-    sound.opl_log.reset();
+    if (sound.opl_log) {
+        sound.opl_log->close();
+        report_opl_log_failure();
+        sound.opl_log.reset();
+    }
 }
 
 std::uint32_t pc_sound_rate() { return sound.rate; }
@@ -316,8 +327,12 @@ void SideLink::chip_write(std::uint8_t reg, std::uint8_t value) {
         return;
     }
     sound.chip->write(reg, value);
-    if (sound.opl_log) {
-        std::fprintf(sound.opl_log.get(), "%" PRIu64 " %02x %02x\n", pc_sound_now_us(), reg, value);
+    if (sound.opl_log && sound.opl_log->ok()) {
+        std::array<char, 48> line{};
+        const int length =
+            std::snprintf(line.data(), line.size(), "%" PRIu64 " %02x %02x\n", pc_sound_now_us(), reg, value);
+        sound.opl_log->write(std::string_view(line.data(), static_cast<std::size_t>(length)));
+        report_opl_log_failure();
     }
 }
 

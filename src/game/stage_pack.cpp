@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -19,17 +21,17 @@ struct StagePack {
 
 std::optional<StagePack> g_pack;
 
-// The file as the player named it goes into messages.
+// The file as the player named it goes into messages. A stage file of 12,100 bytes or a source of at most
+// 1 MiB: nothing longer is read.
 std::vector<std::uint8_t> read_whole(const std::filesystem::path& path, const std::filesystem::path& named) {
-    DataFile in = DataFile::open(path.string(), FileAccess::read);
-    if (!in.is_open()) {
-        throw StagePackError{named.string() + ": cannot open"};
+    std::optional<FilePrefix> read = pc_files_read_prefix(path, STAGE_SOURCE_MAX_BYTES);
+    if (!read) {
+        throw StagePackError{named.string() + ": cannot open: " + std::strerror(errno)};
     }
-    std::vector<std::uint8_t> bytes(in.length());
-    if (in.read(bytes) != bytes.size()) {
-        throw StagePackError{named.string() + ": cannot read"};
+    if (read->longer) {
+        throw StagePackError{named.string() + ": over 1 MiB; a stage file holds 12100 bytes, a stage source less"};
     }
-    return bytes;
+    return std::move(read->bytes);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // A source may stop before stage 99: the stages after its last are entirely filled, as those a short stage
 // file does not reach. Lines beginning with "# " just before a stage's heading are comments.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct StageSourceResult {
 // The lines of a text, each without its line end (a CR before the LF included); the puzzle files that become
 // sources are read the same way.
 std::vector<std::string_view> game_text_lines(std::string_view text);
+
+// A source has no size of its own; 100 stages with long titles and comments stay far below this.
+inline constexpr std::size_t STAGE_SOURCE_MAX_BYTES = std::size_t{1} << 20;
 
 // Reads a whole source; CR before a line end is ignored.
 StageSourceResult game_stage_text_parse(std::string_view text);

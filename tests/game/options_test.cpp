@@ -105,6 +105,17 @@ TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
     std::filesystem::remove_all(dir);
 }
 
+// A script that cannot be one ends the run before it starts, as a bad option does.
+TEST(GameProgram, AScriptThatIsNoScriptIsAUsageErrorOfOneLine) {
+    const std::string directory = std::filesystem::temp_directory_path().string();
+    for (const std::string& script : {directory, std::string("/dev/zero")}) {
+        const auto [status, out] = run_program("--headless --script " + script);
+        EXPECT_EQ(status, 2) << script;
+        EXPECT_EQ(out.rfind("zeplo: " + script + ": ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
+
 // Every file the program writes for its user is checked: a failure says so in one line while the game plays on,
 // and the run ends with status 1.
 TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "host_fixture.h"
 #include "platform/host.h"
@@ -63,9 +64,10 @@ TEST(ScriptParse, ClickTakesAButton) {
 
 TEST(ScriptParse, MalformedLinesNameFileAndLine) {
     struct Case {
-        const char* line;
-        const char* message;
+        std::string line;
+        std::string message;
     };
+    const std::string long_name(50, 'k');
     const Case cases[] = {
         {"jump 1", "unknown command 'jump'"},
         {"wait", "wait needs MS"},
@@ -87,11 +89,14 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"shot", "shot needs FILE"},
         {"dump a b", "too many arguments: dump FILE"},
         {"Wait 5", "unknown command 'Wait'"},
+        // A bad word is quoted up to its 40th character, and a line may not be longer than 4 KiB.
+        {"key " + long_name, "unknown key '" + long_name.substr(0, 40) + "...'"},
+        {"wait 5 #" + std::string(4089, ' '), "longer than a line may be (4096 bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         try {
-            script_parse("play.txt", std::string("wait 5\n# fine so far\n") + c.line + "\nwait 5\n");
+            script_parse("play.txt", "wait 5\n# fine so far\n" + c.line + "\nwait 5\n");
             ADD_FAILURE() << "accepted";
         } catch (const HostScriptError& error) {
             EXPECT_EQ(error.message, std::string("play.txt:3: ") + c.message);
@@ -99,12 +104,29 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
     }
 }
 
-TEST(ScriptLoad, AMissingFileIsNamed) {
-    try {
-        script_load("/nonexistent/zeplo/script.txt");
-        ADD_FAILURE() << "accepted";
-    } catch (const HostScriptError& error) {
-        EXPECT_EQ(error.message, "/nonexistent/zeplo/script.txt: cannot read it");
+TEST(ScriptParse, ALineOfFourKiBIsTaken) {
+    EXPECT_EQ(script_parse("play.txt", "wait 5 #" + std::string(4088, ' ') + "\n").end_us, 5000u);
+}
+
+// A file that is no script is refused before anything of it is kept, /dev/zero after its first 64 MiB.
+TEST(ScriptLoad, AFileThatIsNoScriptIsRefusedWithItsReason) {
+    const auto directory = std::filesystem::temp_directory_path();
+    struct Case {
+        std::filesystem::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/zeplo/script.txt", "/nonexistent/zeplo/script.txt: cannot read it: No such file or directory"},
+        {directory, directory.string() + ": a directory, not a script"},
+        {"/dev/zero", "/dev/zero: longer than a script may be (64 MiB)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            script_load(c.file);
+            ADD_FAILURE() << c.file << " accepted";
+        } catch (const HostScriptError& error) {
+            EXPECT_EQ(error.message, c.message);
+        }
     }
 }
 

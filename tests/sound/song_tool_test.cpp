@@ -79,5 +79,15 @@ TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
+// An endless input ends with one line: the dump reads no more than the player's 64,000 bytes and one more, the
+// converter no more than 16 MiB of MIDI.
+TEST_F(SongToolTest, AnEndlessFileIsReadOnlyAsFarAsItsFormatReaches) {
+    EXPECT_EQ(run("dump /dev/zero"), 1);
+    EXPECT_EQ(text("err.txt"), "/dev/zero: offset 0: not a song: no MThd header\n");
+    EXPECT_EQ(run("convert /dev/zero " + (dir_ / "out.mdi").string()), 1);
+    EXPECT_EQ(text("err.txt"), "zeplo-song: /dev/zero: longer than 16 MiB; not a MIDI file for a song\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.mdi"));
+}
+
 }  // namespace
 }  // namespace sound_test

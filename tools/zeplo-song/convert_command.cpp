@@ -1,13 +1,14 @@
 // `zeplo-song convert IN.mid OUT.mdi`: the command-line face of the MIDI converter.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "convert.h"
 #include "platform/cli/command_line.h"
+#include "platform/devices/files.h"
 #include "platform/formats/output_file.h"
 
 int song_command_convert(std::span<const std::string_view> args) {
@@ -15,13 +16,18 @@ int song_command_convert(std::span<const std::string_view> args) {
         throw CliUsageError{"convert takes IN.mid and OUT.mdi"};
     }
     const std::string in_name(args[0]), out_name(args[1]);
-    std::ifstream in(in_name, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "zeplo-song: cannot open %s\n", in_name.c_str());
+    // MIDI files have no size limit of their own; a song for the game is far smaller than this.
+    constexpr std::size_t MAX_MIDI_BYTES = std::size_t{16} << 20;
+    const auto read = pc_files_read_prefix(in_name, MAX_MIDI_BYTES);
+    if (!read) {
+        std::fprintf(stderr, "zeplo-song: cannot open %s: %s\n", in_name.c_str(), std::strerror(errno));
         return 1;
     }
-    const std::vector<std::uint8_t> midi{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const ConvertResult result = convert_midi(midi);
+    if (read->longer) {
+        std::fprintf(stderr, "zeplo-song: %s: longer than 16 MiB; not a MIDI file for a song\n", in_name.c_str());
+        return 1;
+    }
+    const ConvertResult result = convert_midi(read->bytes);
     if (!result.error.empty()) {
         std::fprintf(stderr, "zeplo-song: %s: %s\n", in_name.c_str(), result.error.c_str());
         return 1;

@@ -1,13 +1,14 @@
 // zeplo-song dump: the header, the tracks and every event with its absolute time, read with the player's
 // own song reader.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
 #include "platform/cli/command_line.h"
+#include "platform/devices/files.h"
 #include "sound/mdi_file.h"
 
 namespace {
@@ -18,18 +19,18 @@ struct SongBytes {
 };
 
 std::optional<SongBytes> read_song_bytes(std::string_view file) {
-    std::ifstream in{std::string(file), std::ios::binary};
-    if (!in) {
-        std::fprintf(stderr, "%.*s: cannot read the file\n", static_cast<int>(file.size()), file.data());
+    // The player loads no more than its 64,000 bytes, and plays what fits; one more byte tells a longer file.
+    auto read = pc_files_read_prefix(std::string(file), MDI_MAX_SONG_BYTES + 1);
+    if (!read) {
+        std::fprintf(stderr, "%.*s: cannot read the file: %s\n", static_cast<int>(file.size()), file.data(),
+                     std::strerror(errno));
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // The player loads no more than this, and plays what fits.
-    const bool cut = bytes.size() > MDI_MAX_SONG_BYTES;
+    const bool cut = read->bytes.size() > MDI_MAX_SONG_BYTES;
     if (cut) {
-        bytes.resize(MDI_MAX_SONG_BYTES);
+        read->bytes.resize(MDI_MAX_SONG_BYTES);
     }
-    return SongBytes{std::move(bytes), cut};
+    return SongBytes{std::move(read->bytes), cut};
 }
 
 void print_channel(MdiBytes song, const MdiMessage& m) {

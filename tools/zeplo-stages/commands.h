@@ -11,7 +11,7 @@
 
 inline constexpr int EXIT_FAULT = CLI_EXIT_FAILURE;  // a file or stage is not as it should be
 
-// The whole file, or nothing after "PATH: cannot open" on stderr.
+// The whole file, at most 1 MiB of it, or nothing after one line "PATH: why" on stderr.
 std::optional<std::string> stages_read_text(const std::string& path);
 // A stage source or a stage file of exactly 100 stages, or nothing after one line on stderr.
 std::optional<StageSource> stages_read_any(const std::string& path);

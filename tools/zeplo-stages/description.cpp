@@ -57,7 +57,9 @@ DescriptionResult description_parse(std::string_view text) {
             const auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), length);
             if (error != std::errc{} || end != run.data() + run.size() || run.empty() || length < 1 ||
                 length > GRID_SIZE) {
-                result.error = line_name(field) + ": \"" + std::string{run} + "\" is not a run length 1..11";
+                // The line quotes no more than the first 40 characters of what it refuses.
+                result.error = line_name(field) + ": \"" + std::string{run.substr(0, 40)} +
+                               (run.size() > 40 ? "...\"" : "\"") + " is not a run length 1..11";
                 return result;
             }
             clue.runs[clue.count++] = static_cast<std::uint8_t>(length);

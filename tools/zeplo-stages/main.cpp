@@ -2,10 +2,10 @@
 // has exactly one solution that line logic finds, shows a stage with its clues, solves clue descriptions, and
 // brings puzzles in from other programs' formats and takes stages out to them.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +18,7 @@
 #include "game/stage_text.h"
 #include "game/stages.h"
 #include "platform/cli/command_line.h"
+#include "platform/devices/files.h"
 
 namespace {
 
@@ -44,12 +45,16 @@ constexpr std::string_view USAGE =
 }  // namespace
 
 std::optional<std::string> stages_read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot open\n", path.c_str());
+    const auto read = pc_files_read_prefix(path, STAGE_SOURCE_MAX_BYTES);
+    if (!read) {
+        std::fprintf(stderr, "%s: cannot open: %s\n", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (read->longer) {
+        std::fprintf(stderr, "%s: over 1 MiB, longer than any stage source or puzzle file\n", path.c_str());
+        return std::nullopt;
+    }
+    return std::string(read->bytes.begin(), read->bytes.end());
 }
 
 namespace {

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +45,59 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = reason;
+        return std::nullopt;
+    }
+    FilePrefix prefix;
+    // The size, where the file has one, saves the growing; /dev/zero or a pipe just grows in pieces.
+    if (S_ISREG(status.st_mode)) {
+        prefix.bytes.reserve(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(status.st_size), limit));
+    }
+    constexpr std::size_t PIECE = 64 * 1024;
+    int reason = 0;
+    // One byte past the limit tells a longer file; it is never kept.
+    std::uint8_t beyond = 0;
+    while (true) {
+        const std::size_t at = prefix.bytes.size();
+        const bool at_limit = at == limit;
+        if (!at_limit) {
+            prefix.bytes.resize(at + std::min(PIECE, limit - at));
+        }
+        const ssize_t got =
+            at_limit ? ::read(fd, &beyond, 1) : ::read(fd, prefix.bytes.data() + at, prefix.bytes.size() - at);
+        if (got < 0 && errno == EINTR) {
+            prefix.bytes.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            reason = errno;
+        }
+        if (at_limit) {
+            prefix.longer = got > 0;
+            break;
+        }
+        prefix.bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0) {
+            break;
+        }
+    }
+    ::close(fd);
+    if (reason != 0) {
+        errno = reason;
+        return std::nullopt;
+    }
+    return prefix;
 }
 
 DataFile DataFile::open(std::string_view name, FileAccess access) {

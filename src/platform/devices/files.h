@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // The data directory; the hosts set it from --data (default: the current directory).
 void pc_files_set_data_dir(const std::filesystem::path& dir);
@@ -32,6 +33,15 @@ enum class FileReplace : std::uint8_t {
 // in place at offset 0 in one write, then flushed; bytes beyond it are never read or touched. A failure prints
 // one line "cannot save PATH: what[: reason]" on stderr. True when the new content is on disk.
 bool pc_files_replace(const std::filesystem::path& path, std::span<const std::uint8_t> content, FileReplace how);
+
+// The first bytes of a file named by the user (any path, not looked up in the data directory), read in pieces,
+// never more than `limit` of them: a format without a size of its own gets a generous limit. `longer` says the
+// file holds more. Nothing, with errno set, when it cannot be opened or read (a directory gives EISDIR).
+struct FilePrefix {
+    std::vector<std::uint8_t> bytes;
+    bool longer = false;
+};
+std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit);
 
 enum class FileAccess : std::uint8_t {
     read,        // existing file, read only

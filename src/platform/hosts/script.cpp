@@ -1,13 +1,14 @@
 #include "platform/hosts/script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/devices/device_feed.h"
+#include "platform/devices/files.h"
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
 #include "platform/hosts/capture.h"
@@ -31,6 +32,12 @@ std::vector<std::string_view> split_words(std::string_view line) {
         at = end;
     }
     return words;
+}
+
+// A word of the script as an error line quotes it: its first 40 characters at most.
+std::string quoted(std::string_view word) {
+    constexpr std::size_t MAX_QUOTED = 40;
+    return "'" + std::string(word.substr(0, MAX_QUOTED)) + (word.size() > MAX_QUOTED ? "...'" : "'");
 }
 
 std::optional<std::uint32_t> parse_number(std::string_view word) {
@@ -62,6 +69,9 @@ public:
 
     void line(int number, std::string_view text) {
         line_ = number;
+        if (text.size() > SCRIPT_MAX_LINE_BYTES) {
+            fail("longer than a line may be (" + std::to_string(SCRIPT_MAX_LINE_BYTES) + " bytes)");
+        }
         words_ = split_words(text.substr(0, text.find('#')));
         if (words_.empty()) {
             return;
@@ -71,7 +81,7 @@ public:
             arguments(1, 1, "MS");
             const auto ms = parse_number(words_[1]);
             if (!ms) {
-                fail("'" + std::string(words_[1]) + "' is not a number of milliseconds");
+                fail(quoted(words_[1]) + " is not a number of milliseconds");
             }
             script_.end_us += std::uint64_t{*ms} * 1000;
         } else if (verb == "move") {
@@ -91,14 +101,14 @@ public:
             arguments(1, 1, "NAME");
             const auto key = pc_key_from_name(words_[1]);
             if (!key) {
-                fail("unknown key '" + std::string(words_[1]) + "'");
+                fail("unknown key " + quoted(words_[1]));
             }
             add(ScriptAction::key).key = *key;
         } else if (verb == "shot" || verb == "dump") {
             arguments(1, 1, "FILE");
             add(verb == "shot" ? ScriptAction::shot : ScriptAction::dump).file = std::string(words_[1]);
         } else {
-            fail("unknown command '" + std::string(verb) + "'");
+            fail("unknown command " + quoted(verb));
         }
     }
 
@@ -123,8 +133,8 @@ private:
     std::uint16_t coordinate(std::string_view word, std::uint32_t limit, const char* axis) const {
         const auto value = parse_number(word);
         if (!value || *value >= limit) {
-            fail(std::string(axis) + " must be a screen pixel 0.." + std::to_string(limit - 1) + ", not '" +
-                 std::string(word) + "'");
+            fail(std::string(axis) + " must be a screen pixel 0.." + std::to_string(limit - 1) + ", not " +
+                 quoted(word));
         }
         return static_cast<std::uint16_t>(*value);
     }
@@ -132,7 +142,7 @@ private:
     std::uint16_t button(std::string_view word) const {
         const auto mask = parse_button(word);
         if (!mask) {
-            fail("unknown button '" + std::string(word) + "' (left, right or middle)");
+            fail("unknown button " + quoted(word) + " (left, right or middle)");
         }
         return *mask;
     }
@@ -170,12 +180,18 @@ Script script_parse(std::string_view name, std::string_view text) {
 }
 
 Script script_load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw HostScriptError{file.string() + ": cannot read it"};
+    const auto read = pc_files_read_prefix(file, SCRIPT_MAX_BYTES);
+    if (!read) {
+        throw HostScriptError{file.string() + (errno == EISDIR
+                                                   ? ": a directory, not a script"
+                                                   : ": cannot read it: " + std::string(std::strerror(errno)))};
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return script_parse(file.string(), text);
+    if (read->longer) {
+        throw HostScriptError{file.string() + ": longer than a script may be (" +
+                              std::to_string(SCRIPT_MAX_BYTES >> 20) + " MiB)"};
+    }
+    return script_parse(file.string(),
+                        std::string_view(reinterpret_cast<const char*>(read->bytes.data()), read->bytes.size()));
 }
 
 bool ScriptRunner::run_due(std::uint64_t now_us) {

@@ -29,10 +29,15 @@ struct Script {
     std::uint64_t end_us = 0;             // machine time after the last wait
 };
 
-// Parses and checks the whole text; `name` names it in messages. A malformed line throws HostScriptError
-// "NAME:LINE: what is wrong".
+// A script has no size of its own: these generous limits keep a wrong file (/dev/zero, say) from filling memory.
+inline constexpr std::size_t SCRIPT_MAX_BYTES = std::size_t{64} << 20;
+inline constexpr std::size_t SCRIPT_MAX_LINE_BYTES = 4096;
+
+// Parses and checks the whole text; `name` names it in messages. A malformed or overlong line throws
+// HostScriptError "NAME:LINE: what is wrong", quoting at most 40 characters of a bad word.
 Script script_parse(std::string_view name, std::string_view text);
-// Reads and parses a file; a file that cannot be read throws HostScriptError "FILE: cannot read it".
+// Reads (at most SCRIPT_MAX_BYTES) and parses a file; a file that cannot be read (a directory, say) or is longer
+// throws HostScriptError "FILE: why".
 Script script_load(const std::filesystem::path& file);
 
 // Runs the commands of a parsed script as machine time reaches them, feeding the devices.

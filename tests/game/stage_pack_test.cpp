@@ -77,5 +77,6 @@ TEST_F(StagePackTest, AStageFileIsSavedInPlaceAndABadPackIsRefused) {
     write_text(pack, "a stage file of the wrong size");
     EXPECT_EQ(run(script, 3, pack), 2);
     EXPECT_EQ(run(script, 3, file("missing.stg")), 2);
+    EXPECT_EQ(run(script, 3, "/dev/zero"), 2);  // read no further than a source may reach
     EXPECT_FALSE(std::filesystem::exists(file("missing.stg")));
 }

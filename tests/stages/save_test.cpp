@@ -320,12 +320,13 @@ struct Saved {
     long peak_kib;
 };
 
-// Runs the save helper on base/data, as nobody or as root, and collects its stderr and its peak memory.
-Saved run_save(const fs::path& base, bool as_nobody) {
+// Runs the save helper on base/data, or on a stage pack, as nobody or as root, and collects its stderr and its
+// peak memory.
+Saved run_save(const fs::path& base, bool as_nobody, const fs::path& pack = {}) {
     const std::string err = (base / "err").string();
     std::string command = as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
     command += std::string(ZEPLO_SAVE_HELPER) + " '" + (base / "data").string() + "' " +
-               std::to_string(int{NEW_VALUE}) + " 2>'" + err + "'";
+               std::to_string(int{NEW_VALUE}) + (pack.empty() ? "" : " '" + pack.string() + "'") + " 2>'" + err + "'";
     const pid_t child = ::fork();
     if (child == 0) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -350,13 +351,14 @@ std::string head_of(const fs::path& path, std::size_t bytes, off_t at = 0) {
     return text;
 }
 
-class SaveAsUser : public ::testing::TestWithParam<Case> {
+template <typename Param>
+class AsUser : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "needs root: it makes files for nobody and runs the save as nobody";
         }
-        base_ = fs::path(::testing::TempDir()) / ("save-as-user-" + std::string(GetParam().name));
+        base_ = fs::path(::testing::TempDir()) / ("save-as-user-" + std::string(this->GetParam().name));
         fs::remove_all(base_);
         make_dir(base_, 0755);
     }
@@ -367,6 +369,8 @@ protected:
     }
     fs::path base_;
 };
+
+using SaveAsUser = AsUser<Case>;
 
 TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
     const Case& c = GetParam();
@@ -415,6 +419,80 @@ TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(CASES),
+                         [](const auto& param_info) { return std::string{param_info.param.name}; });
+
+// A stage pack named with --stages is saved by the same rules; a source is written whole, so one written in
+// place is cut to its new length.
+struct PackCase {
+    const char* name;
+    bool as_nobody;
+    uid_t owner;
+    mode_t mode;
+    mode_t directory_mode;
+    bool hard_link;  // a second name, data/other.txt, for the pack
+    Way way;
+    const char* said;
+};
+
+void PrintTo(const PackCase& c, std::ostream* out) { *out << c.name; }
+
+const PackCase PACK_CASES[] = {
+    {"PackOfAnotherUserKeepsOwnerAndMode", false, NOBODY, 04750, 0755, false, Way::replaced, ""},
+    {"ReadOnlyPackRefused", true, NOBODY, 0444, 0755, false, Way::untouched,
+     "pack.txt: cannot open it for writing: Permission denied"},
+    {"PackInAReadOnlyDirectoryWrittenInPlace", true, NOBODY, 0644, 0555, false, Way::in_place, ""},
+    {"PackOfAnotherOwnerWrittenInPlace", true, 0, 0666, 0777, false, Way::in_place, ""},
+    {"PacksHardLinkSeesTheNewSource", true, NOBODY, 0644, 0755, true, Way::in_place, ""},
+};
+
+using SavePackAsUser = AsUser<PackCase>;
+
+TEST_P(SavePackAsUser, WritesTheSourceWholeUnderTheSameRules) {
+    const PackCase& c = GetParam();
+    const fs::path pack = base_ / "data/pack.txt";
+    std::string old_rows, new_rows;
+    for (int row = 0; row < GRID_SIZE; ++row) {
+        old_rows += "xxxxxxxxxxx\n";
+        new_rows += "###########\n";
+    }
+    // The comment is not written back, so the new source is shorter than the old one.
+    const std::string old_text = "# drawn by hand\nstage 0: Old\n" + old_rows;
+    const std::string expected = "stage 0: Old\n" + new_rows;
+    make_dir(base_ / "data", 0755);
+    std::ofstream(pack, std::ios::binary) << old_text;
+    ASSERT_EQ(::chown(pack.c_str(), c.owner, c.owner == 0 ? 0 : NOGROUP), 0);
+    ASSERT_EQ(::chmod(pack.c_str(), c.mode), 0);
+    if (c.hard_link) {
+        fs::create_hard_link(pack, base_ / "data/other.txt");
+    }
+    ASSERT_EQ(::chmod((base_ / "data").c_str(), c.directory_mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(pack.c_str(), &before), 0);
+
+    const Saved saved = run_save(base_, c.as_nobody, pack);
+
+    if (*c.said == '\0') {
+        EXPECT_EQ(saved.said, "");
+    } else {
+        EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
+        EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(pack.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.way == Way::replaced);
+    const std::string now = head_of(pack, old_text.size() + 1);
+    EXPECT_EQ(now, c.way == Way::untouched ? old_text : expected);
+    if (c.hard_link) {
+        EXPECT_EQ(head_of(base_ / "data/other.txt", old_text.size() + 1), now);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(base_ / "data"), fs::directory_iterator{}), c.hard_link ? 2 : 1)
+        << "a file was left beside the pack";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavePackAsUser, ::testing::ValuesIn(PACK_CASES),
                          [](const auto& param_info) { return std::string{param_info.param.name}; });
 
 }  // namespace permissions

@@ -62,6 +62,14 @@ TEST_F(Tool, BuildNamesTheFileAndLineOfAFault) {
     EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
 }
 
+// A source has no size of its own: past 1 MiB the tool stops reading and says so, even on an endless file.
+TEST_F(Tool, AnInputOverOneMiBIsRefusedUnreadInOneLine) {
+    const Run endless = run({"build", "/dev/zero", path("never.stg")});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "/dev/zero: over 1 MiB, longer than any stage source or puzzle file\n");
+    EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
+}
+
 TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique) {
     Stage empty{};
     empty.fill(CELL_PLAIN);

@@ -57,6 +57,9 @@ TEST(HostOptions, BadValuesAreOneLineErrors) {
         {{"--scale="}, "--scale needs a number 1..16, not ''"},
         {{"--opl", "adlib"}, "--opl needs nuked or mame, not 'adlib'"},
         {{"--wav"}, "--wav needs a file name"},
+        // The bad value is quoted up to its 40th character.
+        {{"--opl", "0123456789012345678901234567890123456789-and-more"},
+         "--opl needs nuked or mame, not '0123456789012345678901234567890123456789...'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

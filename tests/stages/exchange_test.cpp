@@ -76,7 +76,7 @@ TEST_F(Tool, ImportReadsNonFilesAndRefusesUnfairPuzzles) {
         {"short-rows", "width 11\nheight 11\nrows\n1\n1\ncolumns\n1\n1\n0\n0\n0\n0\n0\n0\n0\n0\n0\n", "",
          "rows: 2 lines; the puzzle has 11"},
         {"bad-run", "width 11\nheight 11\n" + CROWN_ROWS + "columns\n8\n4;2\n6\n2,2\n7\n5,2\n7\n2,2\n6\n4,2\n8\n", "",
-         "line 17: \"4;2\" is not runs of 1..11 separated by commas"},
+         "line 17: '4;2' is not runs of 1..11 separated by commas"},
     };
     for (const Case& c : cases) {
         const std::string file = path(c.name + ".non");

@@ -147,10 +147,13 @@ TEST(Description, RefusesMalformedDescriptions) {
     const std::pair<std::string, std::string> cases[] = {
         {"1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/1", "begins with \"11x11:\""},
         {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows, "22 lines (11 columns, then 11 rows), not 21"},
-        {"11x11:1/1/1/1/1/1/1/1/1/1/12/" + ten_rows + "/1", "column 11: \"12\""},
-        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/2..1", "row 11: \"\""},
-        {"11x11:1/1/1/1/1/1/1/1/1/1/1/a/" + ten_rows, "row 1: \"a\""},
-        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/1.0", "row 11: \"0\""},
+        {"11x11:1/1/1/1/1/1/1/1/1/1/12/" + ten_rows + "/1", "column 11: '12'"},
+        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/2..1", "row 11: ''"},
+        {"11x11:1/1/1/1/1/1/1/1/1/1/1/a/" + ten_rows, "row 1: 'a'"},
+        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/1.0", "row 11: '0' is"},
+        // A refused run is quoted up to its 40th character.
+        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/" + std::string(60, '9'),
+         "row 11: '" + std::string(40, '9') + "...' is not a run length 1..11"},
     };
     for (const auto& [text, says] : cases) {
         const DescriptionResult parsed = description_parse(text);

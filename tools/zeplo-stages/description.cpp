@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/cli/command_line.h"
+
 namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -57,9 +59,7 @@ DescriptionResult description_parse(std::string_view text) {
             const auto [end, error] = std::from_chars(run.data(), run.data() + run.size(), length);
             if (error != std::errc{} || end != run.data() + run.size() || run.empty() || length < 1 ||
                 length > GRID_SIZE) {
-                // The line quotes no more than the first 40 characters of what it refuses.
-                result.error = line_name(field) + ": \"" + std::string{run.substr(0, 40)} +
-                               (run.size() > 40 ? "...\"" : "\"") + " is not a run length 1..11";
+                result.error = line_name(field) + ": " + cli_quoted(run) + " is not a run length 1..11";
                 return result;
             }
             clue.runs[clue.count++] = static_cast<std::uint8_t>(length);

@@ -7,6 +7,7 @@
 
 #include "description.h"
 #include "game/stage_text.h"
+#include "platform/cli/command_line.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ NonResult non_parse(std::string_view text) {
         }
         for (std::size_t line = 0; line < GRID_SIZE; ++line) {
             if (!parse_runs(part->lines[line], (*clues)[line])) {
-                return fail("line " + std::to_string(part->first_line + line + 1) + ": \"" +
-                            std::string{part->lines[line]} + "\" is not runs of 1..11 separated by commas");
+                return fail("line " + std::to_string(part->first_line + line + 1) + ": " +
+                            cli_quoted(part->lines[line]) + " is not runs of 1..11 separated by commas");
             }
         }
     }

@@ -32,7 +32,11 @@ int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArg
 
 std::string_view cli_version() { return ZEPLO_VERSION; }
 
-std::string cli_quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string cli_quoted(std::string_view text) {
+    // A line on stderr stays a line: what the user typed may be a whole file's worth.
+    constexpr std::size_t MAX_QUOTED = 40;
+    return "'" + std::string(text.substr(0, MAX_QUOTED)) + (text.size() > MAX_QUOTED ? "...'" : "'");
+}
 
 CliUsageError cli_unknown_option(std::string_view arg) { return {"unknown option " + cli_quoted(arg)}; }
 

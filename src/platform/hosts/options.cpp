@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/cli/command_line.h"
 #include "platform/hosts/host_options.h"
 
 namespace {
@@ -91,8 +92,8 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
         int scale = 0;
         const auto [end, error] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), scale);
         if (error != std::errc{} || end != value.text.data() + value.text.size() || scale < 1 || scale > MAX_SCALE) {
-            throw HostOptionError{"--scale needs a number 1.." + std::to_string(MAX_SCALE) + ", not '" +
-                                  std::string(value.text) + "'"};
+            throw HostOptionError{"--scale needs a number 1.." + std::to_string(MAX_SCALE) + ", not " +
+                                  cli_quoted(value.text)};
         }
         options.scale = scale;
         return value.used;
@@ -104,7 +105,7 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
         } else if (value.text == "mame") {
             options.opl = OplCore::mame;
         } else {
-            throw HostOptionError{"--opl needs nuked or mame, not '" + std::string(value.text) + "'"};
+            throw HostOptionError{"--opl needs nuked or mame, not " + cli_quoted(value.text)};
         }
         return value.used;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/device_feed.h"
 #include "platform/devices/files.h"
 #include "platform/devices/video.h"
@@ -32,12 +33,6 @@ std::vector<std::string_view> split_words(std::string_view line) {
         at = end;
     }
     return words;
-}
-
-// A word of the script as an error line quotes it: its first 40 characters at most.
-std::string quoted(std::string_view word) {
-    constexpr std::size_t MAX_QUOTED = 40;
-    return "'" + std::string(word.substr(0, MAX_QUOTED)) + (word.size() > MAX_QUOTED ? "...'" : "'");
 }
 
 std::optional<std::uint32_t> parse_number(std::string_view word) {
@@ -81,7 +76,7 @@ public:
             arguments(1, 1, "MS");
             const auto ms = parse_number(words_[1]);
             if (!ms) {
-                fail(quoted(words_[1]) + " is not a number of milliseconds");
+                fail(cli_quoted(words_[1]) + " is not a number of milliseconds");
             }
             script_.end_us += std::uint64_t{*ms} * 1000;
         } else if (verb == "move") {
@@ -101,14 +96,14 @@ public:
             arguments(1, 1, "NAME");
             const auto key = pc_key_from_name(words_[1]);
             if (!key) {
-                fail("unknown key " + quoted(words_[1]));
+                fail("unknown key " + cli_quoted(words_[1]));
             }
             add(ScriptAction::key).key = *key;
         } else if (verb == "shot" || verb == "dump") {
             arguments(1, 1, "FILE");
             add(verb == "shot" ? ScriptAction::shot : ScriptAction::dump).file = std::string(words_[1]);
         } else {
-            fail("unknown command " + quoted(verb));
+            fail("unknown command " + cli_quoted(verb));
         }
     }
 
@@ -134,7 +129,7 @@ private:
         const auto value = parse_number(word);
         if (!value || *value >= limit) {
             fail(std::string(axis) + " must be a screen pixel 0.." + std::to_string(limit - 1) + ", not " +
-                 quoted(word));
+                 cli_quoted(word));
         }
         return static_cast<std::uint16_t>(*value);
     }
@@ -142,7 +137,7 @@ private:
     std::uint16_t button(std::string_view word) const {
         const auto mask = parse_button(word);
         if (!mask) {
-            fail("unknown button " + quoted(word) + " (left, right or middle)");
+            fail("unknown button " + cli_quoted(word) + " (left, right or middle)");
         }
         return *mask;
     }

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/cli/command_line.h"
+
 namespace {
 
 struct Program {
@@ -172,5 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),
                          [](const ::testing::TestParamInfo<Program>& param) {
                              return std::regex_replace(param.param.name, std::regex("-"), "_");
                          });
+
+// What the user typed is quoted in one short line, whatever it holds.
+TEST(CliQuoted, QuotesAtMostFortyBytesOnOneLine) {
+    const std::string forty(40, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"ymf", "'ymf'"},
+        {forty, "'" + forty + "'"},
+        {forty + "b", "'" + forty + "...'"},
+        {"0\n", "'0\\n'"},
+        {"a\tb\x7f", "'a\\x09b\\x7f'"},
+        // A character that would be cut is left out whole.
+        {std::string(39, 'a') + "\xED\x95\x9C", "'" + std::string(39, 'a') + "...'"},
+    };
+    for (const auto& [text, quoted] : cases) {
+        EXPECT_EQ(cli_quoted(text), quoted);
+    }
+}
 
 }  // namespace

@@ -33,9 +33,26 @@ int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArg
 std::string_view cli_version() { return ZEPLO_VERSION; }
 
 std::string cli_quoted(std::string_view text) {
-    // A line on stderr stays a line: what the user typed may be a whole file's worth.
+    // A line on stderr stays one short line: what the user typed may be a whole file's worth, line ends and all.
     constexpr std::size_t MAX_QUOTED = 40;
-    return "'" + std::string(text.substr(0, MAX_QUOTED)) + (text.size() > MAX_QUOTED ? "...'" : "'");
+    std::size_t kept = std::min(text.size(), MAX_QUOTED);
+    // Never half of a UTF-8 character.
+    while (kept < text.size() && kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    std::string quoted = "'";
+    for (const char c : text.substr(0, kept)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            constexpr std::string_view HEX = "0123456789abcdef";
+            quoted += {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + (kept < text.size() ? "...'" : "'");
 }
 
 CliUsageError cli_unknown_option(std::string_view arg) { return {"unknown option " + cli_quoted(arg)}; }

@@ -31,7 +31,8 @@ int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArg
 // The project's version, as --version prints it after the name.
 std::string_view cli_version();
 
-// `text` in single quotes, as messages quote what the user typed: its first 40 characters, then "...".
+// `text` in single quotes, as messages quote what the user typed: its first 40 bytes, then "...", with a line
+// end shown as \n and other control characters as \xNN.
 std::string cli_quoted(std::string_view text);
 // The messages for an argument that looks like an option but is none, and for a word that is no command.
 CliUsageError cli_unknown_option(std::string_view arg);

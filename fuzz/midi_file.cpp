@@ -1,0 +1,16 @@
+// The MIDI file: the converter turns a MIDI file into a song the player accepts, or refuses it in one line.
+#include "convert.h"
+#include "fuzz_support.h"
+#include "sound/mdi_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ConvertResult result = convert_midi({data, size});
+    if (!result.error.empty()) {
+        fuzz_check(result.mdi.empty(), "a refused file gives no song");
+        fuzz_check(result.error.find('\n') == std::string::npos, "a refusal is one line");
+        return 0;
+    }
+    fuzz_check(result.mdi.size() <= MDI_MAX_SONG_BYTES, "a converted song fits the player");
+    fuzz_check(!mdi_check_song(result.mdi).has_value(), "the player's check passes a converted song");
+    return 0;
+}

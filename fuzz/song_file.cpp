@@ -1,0 +1,39 @@
+// The song file: the player takes exactly the songs that pass its check, and a song it took plays (and starts
+// over) for a while of machine time without fault, driving the FM chip.
+#include "fuzz_support.h"
+#include "platform/sound/sound_side.h"
+#include "sound/mdi.h"
+#include "sound/mdi_file.h"
+
+namespace {
+
+constexpr std::uint64_t PLAYED_US = 2'000'000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = [] {
+        SoundSideOptions options;
+        options.virtual_time = true;
+        options.core = OplCore::mame;  // the lighter core: the sequencer is under test, not the chip
+        pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
+        mdi_init();
+        return mdi_is_sound_on();
+    }();
+    fuzz_check(ready, "the player finds the emulated chip");
+    static std::uint64_t now_us = 0;
+    const std::string file = fuzz_input_file({data, size}, "song.mdi").string();
+    const std::uint16_t result = mdi_play(file);
+    fuzz_check(result == MDI_OK || result == MDI_BAD_SONG, "a song file is played or refused");
+    if (size <= MDI_MAX_SONG_BYTES) {
+        const bool passes = !mdi_check_song({data, size}).has_value();
+        fuzz_check(result == (passes ? MDI_OK : MDI_BAD_SONG), "the player takes exactly the songs its check passes");
+    }
+    if (result == MDI_OK) {
+        now_us += PLAYED_US;
+        pc_sound_advance_to(now_us);
+        fuzz_check(mdi_is_playing(), "a song plays on, starting over at its end");
+    }
+    mdi_stop();
+    return 0;
+}

@@ -4,7 +4,9 @@
 #include "sound/mdi_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ConvertResult result = convert_midi({data, size});
+    // Without the level step, which plays each song through both chip cores for seconds: it only scales the
+    // volumes of a song already made.
+    const ConvertResult result = convert_midi({data, size}, ConvertOptions{.set_level = false});
     if (!result.error.empty()) {
         fuzz_check(result.mdi.empty(), "a refused file gives no song");
         fuzz_check(result.error.find('\n') == std::string::npos, "a refusal is one line");

@@ -1,4 +1,4 @@
-// The game's command line (the arguments NUL-separated in the input): it parses, or it is refused with a
+// The game's command line (the arguments each ended by a NUL in the input): it parses, or it is refused with a
 // usage error that says why; nothing else escapes.
 #include <algorithm>
 #include <string_view>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz_text(data, size);
     std::vector<std::string_view> args;
-    for (std::size_t at = 0; at <= input.size() && args.size() < 16;) {
+    for (std::size_t at = 0; at < input.size() && args.size() < 16;) {
         const std::size_t end = std::min(input.find('\0', at), input.size());
         args.push_back(input.substr(at, end - at));
         at = end + 1;

@@ -251,7 +251,11 @@ TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenHeldByThePollingLoops) {
     EXPECT_EQ(mouse_left_down, 1);
     EXPECT_EQ(kbd_poll(), 0);
     EXPECT_EQ(mouse_left_down, 1);
-    gfx_wait_ms(60);  // longer than a quick click
+    // A wait is one call of the main line, however long: the press ends only at the call after it, once the
+    // main line has run for longer than a quick click.
+    gfx_wait_ms(60);
+    EXPECT_EQ(mouse_left_down, 1);
+    EXPECT_EQ(kbd_poll(), 0);
     EXPECT_EQ(mouse_left_down, 0);
 }
 

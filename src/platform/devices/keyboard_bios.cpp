@@ -58,6 +58,9 @@ void ring_due_bell() {
     pc_video_bell();
 }
 
+// What a poll of the buffer expects: a key that waits already is news the main line has not read.
+std::uint64_t buffer_change_us() { return keyboard.head != keyboard.tail ? 0 : MACHINE_NEVER; }
+
 void interrupt(std::uint8_t data, KeyCode translated) {
     keyboard.data = data;
     keyboard.translated = translated;
@@ -67,7 +70,7 @@ void interrupt(std::uint8_t data, KeyCode translated) {
 }  // namespace
 
 bool pc_kbd_key_waiting() {
-    pc_machine_pump();
+    pc_machine_pump_expecting(buffer_change_us());
     ring_due_bell();
     return keyboard.head != keyboard.tail;
 }
@@ -75,7 +78,7 @@ bool pc_kbd_key_waiting() {
 KeyCode pc_kbd_take() {
     // An idle pump sleeps until the next host event or display refresh, so a typed key ends the wait at once.
     do {
-        pc_machine_pump();
+        pc_machine_pump_expecting(buffer_change_us());
         ring_due_bell();
     } while (keyboard.head == keyboard.tail);
     const KeyCode key = keyboard.slots[static_cast<std::size_t>(keyboard.head)];

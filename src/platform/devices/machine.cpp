@@ -10,7 +10,7 @@ constexpr std::uint64_t POLL_STEP_US = 1'000;
 constexpr std::uint64_t US_PER_SECOND = 1'000'000;
 constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
 
-std::atomic<void (*)()> g_delivery{nullptr};
+std::atomic<void (*)(bool)> g_delivery{nullptr};
 
 // Virtual time from midnight, with the planted event delivery run at every pass.
 class UntimedMachine final : public Machine {
@@ -21,20 +21,20 @@ public:
     }
     void pump_expecting(std::uint64_t /*change_us*/) override {
         now_us_.fetch_add(POLL_STEP_US, std::memory_order_relaxed);
-        pass();
+        pass(true);
     }
     void wait_until(std::uint64_t deadline_us) override {
-        pass();
+        pass(true);
         if (now_us() < deadline_us) {
             now_us_.store(deadline_us, std::memory_order_relaxed);
-            pass();
+            pass(false);
         }
     }
 
 private:
-    static void pass() {
-        if (void (*deliver)() = g_delivery.load(std::memory_order_acquire)) {
-            deliver();
+    static void pass(bool entering) {
+        if (void (*deliver)(bool) = g_delivery.load(std::memory_order_acquire)) {
+            deliver(entering);
         }
     }
 
@@ -55,7 +55,7 @@ Machine& machine() {
 
 void pc_machine_install(Machine* installed) { g_installed.store(installed, std::memory_order_release); }
 
-void pc_machine_plant_delivery(void (*deliver)()) { g_delivery.store(deliver, std::memory_order_release); }
+void pc_machine_plant_delivery(void (*deliver)(bool entering)) { g_delivery.store(deliver, std::memory_order_release); }
 
 std::uint64_t pc_machine_now_us() { return machine().now_us(); }
 

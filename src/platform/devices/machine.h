@@ -21,7 +21,9 @@ public:
     // Whole seconds of the time of day, 0..86,399.
     virtual std::uint32_t seconds_of_day() const = 0;
     // One delivery pass for a busy loop: host events, mouse events, the frame shown. `change_us` is when what
-    // the loop polls next changes (MACHINE_NEVER when it does not know): an idle machine may sleep until then.
+    // the loop polls next changes (MACHINE_NEVER when it does not know; 0 when it has changed already and the
+    // main line has not read it yet): an idle machine may sleep until then, and never while anything changed
+    // that the main line has not yet had a chance to see.
     virtual void pump_expecting(std::uint64_t change_us) = 0;
     // Lets machine time run until `deadline_us`, delivering events meanwhile.
     virtual void wait_until(std::uint64_t deadline_us) = 0;
@@ -30,8 +32,9 @@ public:
 // The running host installs its machine when it starts and removes it (nullptr) when it stops.
 void pc_machine_install(Machine* machine);
 // The devices' own machine has no host to deliver events: the mouse driver plants its event delivery here
-// once it has events queued, and every pass of that machine runs it. A host's machine delivers them itself.
-void pc_machine_plant_delivery(void (*deliver)());
+// once it has events queued, and every pass of that machine runs it, `entering` for the first pass of a call of
+// the main line. A host's machine delivers them itself.
+void pc_machine_plant_delivery(void (*deliver)(bool entering));
 
 // The installed machine's calls; main line only, except pc_machine_now_us, which any thread may call.
 std::uint64_t pc_machine_now_us();

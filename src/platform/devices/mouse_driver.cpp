@@ -2,6 +2,7 @@
 // reaches the registered handler one event at a time, on the main line, never re-entrantly.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/devices/clock.h"
 #include "platform/devices/device_feed.h"
@@ -17,7 +18,8 @@ constexpr std::uint16_t RATIO_Y_AFTER_RESET = 16;
 constexpr std::uint16_t SPEED_AFTER_RESET = 50;  // 50 is the speed of the mickey ratio itself
 constexpr std::uint16_t BUTTON_MASK = 0x07;
 constexpr std::size_t QUEUE_SLOTS = 256;
-// How long a press holds back the events after it when nobody asks for the state (see pc_mouse_deliver_events).
+// How long a press holds back the events after it, once the main line runs again, when nobody asks for the
+// state (see pc_mouse_machine_entered).
 constexpr std::uint64_t PRESS_HOLD_US = 50'000;
 
 struct HostEvent {
@@ -44,10 +46,12 @@ struct MouseDevice {
     std::size_t queue_first = 0;
     std::size_t queue_count = 0;
     bool delivering = false;
-    // After a press: the events behind it wait until the state has been read or PRESS_HOLD_US have passed.
+    // After a press: the events behind it wait until the main line has read the state, or has run for
+    // PRESS_HOLD_US since it first came back to the machine with the press delivered (looked_from_us).
     bool holding = false;
     bool press_read = false;
-    std::uint64_t pressed_at_us = 0;
+    std::optional<std::uint64_t> looked_from_us;
+    bool unread = false;  // an event changed the state since the main line last queried it
     MouseWarp warp{};
 };
 
@@ -116,6 +120,14 @@ int scale_motion(int mickeys, std::uint16_t ratio, std::uint16_t speed, long& re
     return static_cast<int>(units);
 }
 
+// What the devices' own machine (no host) runs at every pass.
+void deliver_on_own_machine(bool entering) {
+    if (entering) {
+        pc_mouse_machine_entered();
+    }
+    pc_mouse_deliver_events();
+}
+
 }  // namespace
 
 bool pc_mouse_reset() {
@@ -127,10 +139,12 @@ bool pc_mouse_reset() {
 }
 
 MouseDriverState pc_mouse_state() {
-    pc_machine_pump();
+    // What this query reports changed already: no reason to sleep before reporting it.
+    pc_machine_pump_expecting(mouse.unread ? 0 : MACHINE_NEVER);
     // A hook asking from inside the handler is not the main line looking.
     if (!mouse.delivering) {
         mouse.press_read = true;
+        mouse.unread = false;
     }
     return {mouse.present ? mouse.buttons : std::uint16_t{0}, mouse.x, mouse.y};
 }
@@ -187,7 +201,7 @@ void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y
     }
     mouse.queue[(mouse.queue_first + mouse.queue_count) % QUEUE_SLOTS] = event;
     ++mouse.queue_count;
-    pc_machine_plant_delivery(pc_mouse_deliver_events);
+    pc_machine_plant_delivery(deliver_on_own_machine);
 }
 
 void pc_mouse_host_motion(int dx, int dy) {
@@ -212,21 +226,37 @@ void pc_mouse_host_set_present(bool present) {
     }
 }
 
-void pc_mouse_deliver_events() {
-    // A hook that waits pumps the host again; the events that arrive meanwhile stay queued, and this loop,
-    // one level up, delivers them after the handler returns.
-    if (mouse.delivering) {
+void pc_mouse_machine_entered() {
+    if (mouse.delivering || !mouse.holding) {
         return;
     }
     // A tap on a touchpad brings press and release together. The game polls the held buttons once a pass
     // and reads latches that a release clears, so a press stays the driver's state until the main line has
-    // read it, or, for loops that watch only the latches, for as long as a quick click lasts.
-    if (mouse.holding) {
-        if (!mouse.press_read && pc_clock_now_us() < mouse.pressed_at_us + PRESS_HOLD_US) {
-            return;
-        }
+    // read it or, for loops that watch only the latches, until the main line has run for as long as a quick
+    // click lasts. Only here, between two calls of the main line, may the hold end: inside one call (a wait,
+    // a pump that sleeps) the main line sees nothing, however much time passes.
+    const std::uint64_t now = pc_clock_now_us();
+    if (mouse.press_read || (mouse.looked_from_us && now >= *mouse.looked_from_us + PRESS_HOLD_US)) {
         mouse.holding = false;
+    } else if (!mouse.looked_from_us) {
+        mouse.looked_from_us = now;
     }
+}
+
+std::uint64_t pc_mouse_hold_due_us() {
+    if (!mouse.holding || mouse.press_read || !mouse.looked_from_us) {
+        return MACHINE_NEVER;
+    }
+    return *mouse.looked_from_us + PRESS_HOLD_US;
+}
+
+bool pc_mouse_deliver_events() {
+    // A hook that waits pumps the host again; the events that arrive meanwhile stay queued, and this loop,
+    // one level up, delivers them after the handler returns.
+    if (mouse.delivering || mouse.holding) {
+        return false;
+    }
+    bool delivered = false;
     while (mouse.queue_count > 0) {
         const HostEvent event = mouse.queue[mouse.queue_first];
         const std::uint16_t previous_buttons = mouse.buttons;
@@ -238,6 +268,10 @@ void pc_mouse_deliver_events() {
         mouse.buttons = event.buttons;
         mouse.x = x;
         mouse.y = y;
+        if (bits != 0) {
+            delivered = true;
+            mouse.unread = true;
+        }
         if ((bits & mouse.event_mask) != 0 && mouse.handler != nullptr) {
             const Delivering guard;
             mouse.handler(mouse.buttons, mouse.x, mouse.y);
@@ -245,14 +279,11 @@ void pc_mouse_deliver_events() {
         if ((event.buttons & ~previous_buttons) != 0) {
             mouse.holding = true;
             mouse.press_read = false;
-            mouse.pressed_at_us = pc_clock_now_us();
+            mouse.looked_from_us.reset();
             break;
         }
     }
-}
-
-bool pc_mouse_press_unread() {
-    return mouse.holding && !mouse.press_read && pc_clock_now_us() < mouse.pressed_at_us + PRESS_HOLD_US;
+    return delivered;
 }
 
 MouseWarp pc_mouse_take_warp() {

@@ -49,7 +49,7 @@ bool pass(HostBackend& host) {
     if (g_host.script_ends_run) {
         busy = g_host.script.run_due(host.now_us()) || busy;
     }
-    pc_mouse_deliver_events();
+    busy = pc_mouse_deliver_events() || busy;
     const HostBackend::Presented presented = host.present();
     g_host.present_due = presented.due_us;
     busy = busy || presented.changed;
@@ -79,18 +79,24 @@ public:
     std::uint64_t now_us() const override { return host_.now_us(); }
     std::uint32_t seconds_of_day() const override { return host_.seconds_of_day(); }
 
+    // Sleeps only when its first pass changed nothing and nothing that the polling loop reads had changed
+    // before it; a host event ends the sleep, and the pass after it brings what came.
     void pump_expecting(std::uint64_t change_us) override {
         host_.poll_step();
-        // A press not yet seen by the main line is looked at by its next state query: sleeping now could let the
-        // release (the end of a quick click) arrive first.
-        if (pass(host_) || !host_.sleeps_when_idle() || pc_mouse_press_unread()) {
+        pc_mouse_machine_entered();
+        if (pass(host_) || !host_.sleeps_when_idle()) {
             return;
         }
-        host_.sleep_until(std::min(change_us, next_due(host_.now_us())));
+        const std::uint64_t due = std::min({change_us, next_due(host_.now_us()), pc_mouse_hold_due_us()});
+        if (due <= host_.now_us()) {
+            return;
+        }
+        host_.sleep_until(due);
         pass(host_);
     }
 
     void wait_until(std::uint64_t deadline_us) override {
+        pc_mouse_machine_entered();
         pass(host_);
         while (host_.now_us() < deadline_us) {
             host_.sleep_until(std::min(deadline_us, next_due(host_.now_us())));

@@ -245,6 +245,8 @@ TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenHeldByThePollingLoops) {
     EXPECT_EQ(kbd_poll(), 0);
     EXPECT_EQ(mouse_left_down, 0);
     // The title screen polls the keys and watches the left latch, and never asks for the buttons.
+    gfx_wait_ms(300);
+    EXPECT_EQ(kbd_poll(), 0);
     pc_mouse_host_event(1, 80, 80);
     pc_mouse_host_event(0, 80, 80);
     EXPECT_EQ(kbd_poll(), 0);

@@ -18,16 +18,19 @@ void pc_mouse_host_motion(int dx, int dy);
 // Whether a pointing device exists (the headless host and the window host both say yes).
 void pc_mouse_host_set_present(bool present);
 // Runs the handler for every queued event, unless a handler is already running (an event that arrives while a
-// hook waits is delivered after the handler returns). A button press ends the run: what follows it is held
-// back until pc_mouse_machine_entered lets it go, so the main line sees every click held, however quickly the
-// host's press and release came. True when an event changed the state. Called by every pass of a machine.
+// hook waits is delivered after the handler returns). After a press the next change of the buttons is held
+// back, with everything behind it, until pc_mouse_machine_entered lets it go, and after a release the next
+// press, so the main line sees every click held and let go, however quickly the host's presses and releases
+// came; motion in between is delivered. True when an event changed the state. Called by every pass of a
+// machine.
 bool pc_mouse_deliver_events();
-// The main line enters the machine (a poll or a wait begins; a hook's nested calls do not count). A held press
-// that the main line has read with pc_mouse_state, or that it has had 50 ms of machine time to see in the
-// latches since it first came back, stops holding back the events behind it. Called before the first pass.
+// The main line enters the machine (a poll or a wait begins; a hook's nested calls do not count). A change of
+// the buttons that the main line has read with pc_mouse_state lets the next change come; so does one that a
+// main line which does not query the state (it watches the latches) has had 50 ms to see since it first came
+// back. Called before the first pass.
 void pc_mouse_machine_entered();
-// When a held press, unread, may be let go at the next entry; MACHINE_NEVER when none waits for time. A pump
-// that sleeps wakes by then.
+// When a pump may sleep until, for the driver: 0 while a change waits for a main line that queries the state,
+// the end of the 50 ms while one waits for a loop that watches the latches, else MACHINE_NEVER.
 std::uint64_t pc_mouse_hold_due_us();
 // Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
 struct MouseWarp {

@@ -18,9 +18,12 @@ constexpr std::uint16_t RATIO_Y_AFTER_RESET = 16;
 constexpr std::uint16_t SPEED_AFTER_RESET = 50;  // 50 is the speed of the mickey ratio itself
 constexpr std::uint16_t BUTTON_MASK = 0x07;
 constexpr std::size_t QUEUE_SLOTS = 256;
-// How long a press holds back the events after it, once the main line runs again, when nobody asks for the
-// state (see pc_mouse_machine_entered).
-constexpr std::uint64_t PRESS_HOLD_US = 50'000;
+// How long a change of the buttons holds back the next change, once the main line runs again, when nobody asks
+// for the state (see pc_mouse_machine_entered).
+constexpr std::uint64_t BUTTONS_HOLD_US = 50'000;
+// A main line that queried the state this recently is a loop that reads the buttons: it gets every change in
+// a query, however long it takes to come back.
+constexpr std::uint64_t READER_WINDOW_US = 250'000;
 
 struct HostEvent {
     std::uint16_t buttons;
@@ -46,12 +49,15 @@ struct MouseDevice {
     std::size_t queue_first = 0;
     std::size_t queue_count = 0;
     bool delivering = false;
-    // After a press: the events behind it wait until the main line has read the state, or has run for
-    // PRESS_HOLD_US since it first came back to the machine with the press delivered (looked_from_us).
+    // After a change of the buttons: the next change waits until the main line has read the state, or has had
+    // BUTTONS_HOLD_US to see it since it first came back to the machine with the change delivered
+    // (looked_from_us). After a release only the next press waits: buttons let go together stay together.
     bool holding = false;
-    bool press_read = false;
+    bool holding_releases = false;
+    bool change_read = false;
     std::optional<std::uint64_t> looked_from_us;
-    bool unread = false;  // an event changed the state since the main line last queried it
+    std::optional<std::uint64_t> last_read_us;  // the main line's last state query
+    bool unread = false;                        // an event changed the state since the main line last queried it
     MouseWarp warp{};
 };
 
@@ -98,6 +104,8 @@ public:
     Delivering& operator=(const Delivering&) = delete;
 };
 
+bool main_line_reads(std::uint64_t now) { return mouse.last_read_us && now < *mouse.last_read_us + READER_WINDOW_US; }
+
 void reset_ranges_and_speeds() {
     mouse.x_min = 0;
     mouse.x_max = X_MAX_AFTER_RESET;
@@ -143,8 +151,9 @@ MouseDriverState pc_mouse_state() {
     pc_machine_pump_expecting(mouse.unread ? 0 : MACHINE_NEVER);
     // A hook asking from inside the handler is not the main line looking.
     if (!mouse.delivering) {
-        mouse.press_read = true;
+        mouse.change_read = true;
         mouse.unread = false;
+        mouse.last_read_us = pc_clock_now_us();
     }
     return {mouse.present ? mouse.buttons : std::uint16_t{0}, mouse.x, mouse.y};
 }
@@ -230,36 +239,46 @@ void pc_mouse_machine_entered() {
     if (mouse.delivering || !mouse.holding) {
         return;
     }
-    // A tap on a touchpad brings press and release together. The game polls the held buttons once a pass
-    // and reads latches that a release clears, so a press stays the driver's state until the main line has
-    // read it or, for loops that watch only the latches, until the main line has run for as long as a quick
-    // click lasts. Only here, between two calls of the main line, may the hold end: inside one call (a wait,
-    // a pump that sleeps) the main line sees nothing, however much time passes.
+    // A tap on a touchpad brings press and release together. The game polls the held buttons once a pass and
+    // reads latches that a release clears, so a press (and the release after it, before the next press) stays
+    // the driver's state until the main line has queried it or, for loops that watch only the latches, until
+    // the main line has had as long as a quick click lasts to see it. Only here, between two calls of the main
+    // line, may the hold end: inside one call (a wait, a pump that sleeps) the main line sees nothing.
     const std::uint64_t now = pc_clock_now_us();
-    if (mouse.press_read || (mouse.looked_from_us && now >= *mouse.looked_from_us + PRESS_HOLD_US)) {
-        mouse.holding = false;
-    } else if (!mouse.looked_from_us) {
+    if (!mouse.looked_from_us) {
         mouse.looked_from_us = now;
+    }
+    if (mouse.change_read || (!main_line_reads(now) && now >= *mouse.looked_from_us + BUTTONS_HOLD_US)) {
+        mouse.holding = false;
     }
 }
 
 std::uint64_t pc_mouse_hold_due_us() {
-    if (!mouse.holding || mouse.press_read || !mouse.looked_from_us) {
+    if (!mouse.holding || mouse.change_read) {
         return MACHINE_NEVER;
     }
-    return *mouse.looked_from_us + PRESS_HOLD_US;
+    // A loop that reads the buttons is about to: no sleep before it does.
+    if (main_line_reads(pc_clock_now_us()) || !mouse.looked_from_us) {
+        return 0;
+    }
+    return *mouse.looked_from_us + BUTTONS_HOLD_US;
 }
 
 bool pc_mouse_deliver_events() {
     // A hook that waits pumps the host again; the events that arrive meanwhile stay queued, and this loop,
     // one level up, delivers them after the handler returns.
-    if (mouse.delivering || mouse.holding) {
+    if (mouse.delivering) {
         return false;
     }
     bool delivered = false;
     while (mouse.queue_count > 0) {
         const HostEvent event = mouse.queue[mouse.queue_first];
         const std::uint16_t previous_buttons = mouse.buttons;
+        // Motion goes on behind a held change; the next change of the buttons waits.
+        const bool presses = (event.buttons & ~previous_buttons) != 0;
+        if (mouse.holding && (presses || (mouse.holding_releases && event.buttons != previous_buttons))) {
+            break;
+        }
         mouse.queue_first = (mouse.queue_first + 1) % QUEUE_SLOTS;
         --mouse.queue_count;
         const std::uint16_t x = clamp_x(event.x);
@@ -276,11 +295,11 @@ bool pc_mouse_deliver_events() {
             const Delivering guard;
             mouse.handler(mouse.buttons, mouse.x, mouse.y);
         }
-        if ((event.buttons & ~previous_buttons) != 0) {
+        if (event.buttons != previous_buttons) {
             mouse.holding = true;
-            mouse.press_read = false;
+            mouse.holding_releases = presses;
+            mouse.change_read = false;
             mouse.looked_from_us.reset();
-            break;
         }
     }
     return delivered;

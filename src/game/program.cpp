@@ -1,5 +1,6 @@
 #include "game/program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,6 +24,12 @@
 #include "platform/host.h"
 #include "sound/mdi.h"
 #include "text/text.h"
+
+namespace {
+
+constexpr int EXIT_STATUS_INTERRUPTED = 128 + SIGINT;  // what shells report for a program that Ctrl+C ended
+
+}  // namespace
 
 void game_startup(std::uint16_t seed) {
     gfx_init();
@@ -88,5 +95,9 @@ int game_run(const GameOptions& options) {
     game_shutdown();
     // The recordings are written and closed here, so their failures count too.
     pc_host_stop();
+    // Ctrl+C ends the game as Esc does, and says so to the shell that started it.
+    if (pc_host_quit_signal() == SIGINT) {
+        return EXIT_STATUS_INTERRUPTED;
+    }
     return pc_output_failed() ? 1 : 0;
 }

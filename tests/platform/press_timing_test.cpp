@@ -57,6 +57,7 @@ public:
     }
     void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
     bool quit_requested() const override { return false; }
+    void wake() override {}
     Presented present() override { return {false, MACHINE_NEVER}; }
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override {

@@ -3,6 +3,7 @@
 #include "platform/hosts/host_common.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/devices/device_feed.h"
 #include "platform/devices/files.h"
@@ -10,13 +11,15 @@
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
 #include "platform/hosts/host_control.h"
+#include "platform/hosts/host_signals.h"
 #include "platform/hosts/script.h"
 
 namespace {
 
 struct HostState {
-    std::unique_ptr<HostBackend> backend;  // null while no host runs
-    std::unique_ptr<Machine> machine;      // the backend as the devices' machine
+    std::unique_ptr<EndingSignals> signals;  // taken while a host runs
+    std::unique_ptr<HostBackend> backend;    // null while no host runs
+    std::unique_ptr<Machine> machine;        // the backend as the devices' machine
     ScriptRunner script;
     bool script_ends_run = false;  // a script, or the headless host without one: its end ends the program
     bool ended = false;            // the script ended in an earlier pass
@@ -24,7 +27,19 @@ struct HostState {
     std::uint64_t present_due = MACHINE_NEVER;
 };
 
-HostState g_host;
+// Never destroyed: an exit() from anywhere (a library's fatal-error path) must not tear the host down from a
+// static destructor, behind the program's back and perhaps on a display that is gone.
+union UndestroyedHostState {
+    HostState state;
+    UndestroyedHostState() : state() {}
+    ~UndestroyedHostState() {}
+};
+UndestroyedHostState g_undestroyed;
+HostState& g_host = g_undestroyed.state;
+
+// The backend that an ending signal wakes, from the signal thread.
+std::atomic<HostBackend*> g_wake_target{nullptr};
+int g_quit_signal = 0;
 
 bool host_started() { return g_host.backend != nullptr; }
 
@@ -42,7 +57,7 @@ bool pass(HostBackend& host) {
         host.warp_pointer(warp.x, warp.y);
     }
     bool busy = host.take_events();
-    if (host.quit_requested() && !g_host.quit_thrown) {
+    if ((host.quit_requested() || g_host.signals->received() != 0) && !g_host.quit_thrown) {
         g_host.quit_thrown = true;
         throw HostQuit{};
     }
@@ -125,7 +140,20 @@ void host_start(const HostOptions& options, HostMaker make) {
     g_host = HostState{};
     g_host.script = ScriptRunner(std::move(script));
     g_host.script_ends_run = options.headless || options.script.has_value();
-    g_host.backend = make(options);
+    g_quit_signal = 0;
+    // Before the host opens anything, so that the threads of its devices leave the signals to the waiter.
+    g_host.signals = std::make_unique<EndingSignals>([] {
+        if (HostBackend* target = g_wake_target.load()) {
+            target->wake();
+        }
+    });
+    try {
+        g_host.backend = make(options);
+    } catch (...) {
+        g_host = HostState{};
+        throw;
+    }
+    g_wake_target.store(g_host.backend.get());
     g_host.machine = std::make_unique<HostMachine>(*g_host.backend);
     pc_machine_install(g_host.machine.get());
     try {
@@ -142,6 +170,9 @@ void pc_host_stop() {
     if (!host_started()) {
         return;
     }
+    g_quit_signal = g_host.signals->received();
+    g_host.signals.reset();
+    g_wake_target.store(nullptr);
     // The host closes its audio device and the sound side while its clock still answers.
     g_host.backend.reset();
     pc_machine_install(nullptr);
@@ -149,6 +180,8 @@ void pc_host_stop() {
 }
 
 bool pc_host_running() { return host_started(); }
+
+int pc_host_quit_signal() { return g_quit_signal; }
 
 SoundSideOptions host_sound_options(const HostOptions& options) {
     return {.virtual_time = options.headless, .core = options.opl, .wav = options.wav, .opl_log = options.opl_log};

@@ -27,6 +27,8 @@ public:
     virtual void warp_pointer(std::uint16_t x, std::uint16_t y) = 0;
     // True once the user has asked to close the program (the window's close button).
     virtual bool quit_requested() const = 0;
+    // Ends a sleep_until at once, or the next one if none is under way. Any thread.
+    virtual void wake() = 0;
     // Shows the frame when it or the colour table changed and a display refresh is due.
     struct Presented {
         bool changed;          // the frame or the colour table changed since the previous call: the program draws

@@ -12,3 +12,6 @@ struct HostScriptError {
 // virtual clock that has no script and never ends.
 void pc_host_stop();
 bool pc_host_running();
+// The signal (SIGTERM, SIGHUP or SIGINT) that asked the last host to close, once it has stopped; 0 when none
+// did. Such a signal is a request to close like the window's close button: polls and waits throw HostQuit.
+int pc_host_quit_signal();

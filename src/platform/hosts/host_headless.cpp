@@ -35,6 +35,7 @@ public:
     bool take_events() override { return false; }
     void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
     bool quit_requested() const override { return false; }
+    void wake() override {}
     Presented present() override { return {false, MACHINE_NEVER}; }
     bool sleeps_when_idle() const override { return false; }
     void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }

@@ -104,6 +104,8 @@ public:
     bool take_events() override;
     void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
     bool quit_requested() const override { return false; }
+    // The page's one thread never sleeps where another could wake it.
+    void wake() override {}
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override;

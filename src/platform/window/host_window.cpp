@@ -7,6 +7,8 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -19,8 +21,10 @@
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
 #include "platform/sound/sound_side.h"
+#include "platform/window/alsa_quiet.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/x11_display.h"
 
 namespace {
 
@@ -86,7 +90,8 @@ private:
 
 class WindowHost final : public HostBackend {
 public:
-    explicit WindowHost(const HostOptions& options);
+    // `driver_named`: the user chose SDL's video driver (SDL_VIDEODRIVER), which may then be one that shows nothing.
+    WindowHost(const HostOptions& options, bool driver_named);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -98,6 +103,7 @@ public:
     bool take_events() override;
     void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     bool quit_requested() const override { return quit_; }
+    void wake() override;
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override;
@@ -108,6 +114,7 @@ private:
     void handle(const SDL_Event& event);
     void feed_pointer(int window_x, int window_y);
     void toggle_fullscreen();
+    void open_audio();
     Layout layout() const;
     void draw();
 
@@ -115,10 +122,11 @@ private:
     HostOptions options_;
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
+    Uint32 wake_event_ = SDL_RegisterEvents(1);
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> renderer_;
     SdlPtr<SDL_Texture> texture_;
-    SdlSubsystem audio_system_;
+    std::optional<SdlSubsystem> audio_system_;
     AudioDevice audio_;
     std::uint32_t rate_ = OPL_NATIVE_RATE_HZ;  // the audio device's sample rate
     bool sound_open_ = false;
@@ -163,19 +171,24 @@ std::uint16_t button_mask(Uint8 sdl_button) {
     }
 }
 
-WindowHost::WindowHost(const HostOptions& options)
-    : options_(options), audio_system_(options.mute ? 0 : SDL_INIT_AUDIO) {
+WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_(options) {
     // Xlib converts the window's title by the C library's character type: in the default "C" locale the dash
     // of the title would not survive. The player's own locale (UTF-8 on any current system) lets it through.
     std::setlocale(LC_CTYPE, "");
+    // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
+    // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
+    if (!video_.open() && !driver_named) {
+        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+    }
     if (!video_.open()) {
         fail("no video");
     }
-    // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
-    // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
     const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    if ((driver == "offscreen" || driver == "dummy") && !driver_named) {
         throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+    }
+    if (driver == "x11") {
+        window_end_on_display_loss();
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_DisplayMode mode{};
@@ -191,6 +204,8 @@ WindowHost::WindowHost(const HostOptions& options)
     if (!window_) {
         fail("no window");
     }
+    // Smaller than the screen at scale 1 the clues cannot be read.
+    SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH, static_cast<int>(std::lround(shown_height(options_.aspect))));
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -208,19 +223,32 @@ WindowHost::WindowHost(const HostOptions& options)
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    if (!options.mute && audio_system_.open()) {
-        SDL_AudioSpec want{};
-        want.freq = static_cast<int>(OPL_NATIVE_RATE_HZ);
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = AUDIO_BUFFER_SAMPLES;
-        want.callback = &WindowHost::audio_callback;
-        SDL_AudioSpec have{};
-        audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
-        if (audio_.id() != 0) {
-            rate_ = static_cast<std::uint32_t>(have.freq);
+    if (!options.mute) {
+        open_audio();
+    }
+}
+
+void WindowHost::open_audio() {
+    {
+        const AlsaMessagesOff quiet;
+        audio_system_.emplace(SDL_INIT_AUDIO);
+        if (audio_system_->open()) {
+            SDL_AudioSpec want{};
+            want.freq = static_cast<int>(OPL_NATIVE_RATE_HZ);
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = AUDIO_BUFFER_SAMPLES;
+            want.callback = &WindowHost::audio_callback;
+            SDL_AudioSpec have{};
+            audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
+            if (audio_.id() != 0) {
+                rate_ = static_cast<std::uint32_t>(have.freq);
+                return;
+            }
         }
     }
+    // The one line the player sees; SDL's reason says which device was tried and why it failed.
+    std::fprintf(stderr, "zeplo: no audio device: playing silently (%s)\n", SDL_GetError());
 }
 
 WindowHost::~WindowHost() {
@@ -255,6 +283,12 @@ std::uint32_t WindowHost::seconds_of_day() const {
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+void WindowHost::wake() {
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
 }
 
 void WindowHost::follow_sound() {
@@ -443,5 +477,25 @@ void WindowHost::sleep_until(std::uint64_t due_us) {
 }  // namespace
 
 std::unique_ptr<HostBackend> host_make_window(const HostOptions& options) {
-    return std::make_unique<WindowHost>(options);
+    const bool driver_named = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    // libwayland says in a line of its own that it finds no socket without XDG_RUNTIME_DIR (under su, in a
+    // container), and SDL goes on to X11 anyway: X11 alone, then.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool x11_only =
+        !driver_named && std::getenv("XDG_RUNTIME_DIR") == nullptr && (wayland == nullptr || wayland[0] != '/');
+    if (x11_only) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    // Ending signals are the host skeleton's: a request to close, like the close button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::unique_ptr<HostBackend> host;
+    try {
+        host = std::make_unique<WindowHost>(options, driver_named);
+    } catch (...) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        throw;
+    }
+    // The choice was for this start only; the user's own is still SDL_VIDEODRIVER.
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return host;
 }

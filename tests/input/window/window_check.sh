@@ -1,44 +1,95 @@
 #!/bin/sh
-# Window-host check of the mouse and the keyboard under a virtual X server, by hand:
+# Window-host check under virtual X servers of its own (what CI runs):
 #   tests/input/window/window_check.sh BUILD_DIR
-# Starts Xvfb, runs zeplo_input_probe at scale 2 with the 4:3 correction (a 640 x 480 window), then
-#   - moves the X pointer with xdotool to a few places (also in a letterboxed wider window) and checks that the driver reports the matching
-#     driver units and that the next screen grab shows the white 10 x 10 cursor at the matching window place;
-#     prints the time from the move to the handler and to the first grab that shows the cursor there;
-#   - types keys with xdotool and checks the KeyCodes the type-ahead buffer receives.
-# Needs Xvfb, xdotool and ImageMagick's import and convert. Exit status 0 when everything matched.
+# 1. The probe zeplo_input_probe at scale 2 with the 4:3 correction (a 640 x 480 window): xdotool moves the X
+#    pointer to a few places (also in a letterboxed wider window, in fullscreen and back) and the driver must
+#    report the matching driver units and the next screen grab show the white 10 x 10 cursor at the matching
+#    window place; keys typed with xdotool must reach the type-ahead buffer as the PC's KeyCodes.
+# 2. The game at scale 1: 33 quick clicks (xdotool click: press and release at once) on board cells must mark
+#    33 cells.
+# 3. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
+# 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
+#    dialog: gone within 2 s, with one line on stderr.
+# Each X server runs on a free display (Xvfb -displayfd); everything started is stopped at the end. Needs Xvfb,
+# xdotool and ImageMagick's import and convert. Exit status 0 when everything matched.
 set -eu
 build=${1:?usage: window_check.sh BUILD_DIR}
 probe=$build/tests/input/zeplo_input_probe
 [ -x "$probe" ] || probe=$build/zeplo_input_probe
+game=$build/src/zeplo
+[ -x "$game" ] || game=$build/zeplo
 work=$(mktemp -d)
-display=:$((70 + $$ % 20))
 failures=0
+started=""   # every process this script started, stopped at the end
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 cleanup() {
-    # The probe closes its window on SIGTERM, which needs the X server still there.
-    if [ -n "${probe_pid:-}" ] && kill "$probe_pid" 2>/dev/null; then
-        tries=0
-        while kill -0 "$probe_pid" 2>/dev/null && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
-        kill -9 "$probe_pid" 2>/dev/null || true
-    fi
-    kill "$xvfb" 2>/dev/null || true
+    for pid in $started; do kill "$pid" 2>/dev/null || true; done
+    sleep 0.2
+    for pid in $started; do kill -9 "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-sleep 1
 
-SDL_AUDIODRIVER=dummy "$probe" --scale 2 >"$work/log" 2>&1 &
-probe_pid=$!
-window=$(xdotool search --sync --name '^zeplo$' | head -1)
-while ! grep -q ready "$work/log"; do sleep 0.1; done
-eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT of the window
-echo "window $WIDTH x $HEIGHT at $X,$Y"
+mismatch() {
+    echo "  MISMATCH: $*"
+    failures=$((failures + 1))
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# An X server on a free display; sets DISPLAY and xvfb.
+start_x() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    started="$started $xvfb"
+    tries=0
+    until [ -s "$work/display" ]; do
+        tries=$((tries + 1))
+        if [ $tries -gt 300 ]; then echo "window check: Xvfb did not start"; exit 1; fi
+        sleep 0.05
+    done
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+}
+
+stop_x() {
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+
+# Whether process $1 still runs (a zombie that has not been waited for has ended).
+running() {
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [ "${state#Z}" = "$state" ]
+}
+
+# Waits until process $1 has ended, at most $2 ms; prints how long it took, or "still running".
+gone_within() {
+    from=$(now_ms)
+    while running "$1"; do
+        if [ $(( $(now_ms) - from )) -gt "$2" ]; then echo "still running"; return 1; fi
+        sleep 0.02
+    done
+    echo "$(( $(now_ms) - from )) ms"
+}
+
+# The id of the program's window once it is mapped, and its place (X, Y, WIDTH, HEIGHT).
+find_window() {
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^zeplo$' | head -1)
+    [ -n "$window" ] || { echo "window check: no window appeared"; exit 1; }
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+start_x
+SDL_AUDIODRIVER=dummy "$probe" --scale 2 >"$work/log" 2>&1 &
+probe_pid=$!
+started="$started $probe_pid"
+find_window
+while ! grep -q ready "$work/log"; do sleep 0.1; done
+echo "window $WIDTH x $HEIGHT at $X,$Y"
 
 # Mean brightness (0..1) of a w x h box of the screen at window place (x, y).
 box_brightness() {
@@ -46,18 +97,27 @@ box_brightness() {
     convert "$work/shot.png" -crop "$3x$4+$((X + $1))+$((Y + $2))" +repage -colorspace gray -format '%[fx:mean]' info:
 }
 
+# Waits until the probe's log has more than $1 lines (at most 5 s).
+wait_log_beyond() {
+    tries=0
+    while [ "$(wc -l <"$work/log")" -le "$1" ] && [ $tries -lt 500 ]; do sleep 0.01; tries=$((tries + 1)); done
+}
+
 # check_move WINDOW_X WINDOW_Y PIXEL_X PIXEL_Y: the pointer to a window place; expect the cursor's top-left
-# pixel at the screen pixel, drawn at window place (2 x, 2.4 y), 20 x 24 window pixels large.
+# pixel at the screen pixel, drawn at window place (border + sx x, border_y + sy10 y / 10), 10 screen pixels
+# large. sx and sy10 are the window pixels per screen pixel (times ten down): 2 and 24 at scale 2 with 4:3.
+sx=2; sy10=24; border=0; border_y=0
 check_move() {
     lines=$(wc -l <"$work/log")
     start=$(now_us)
     xdotool mousemove --window "$window" "$1" "$2"
-    while [ "$(wc -l <"$work/log")" -le "$lines" ]; do :; done
+    wait_log_beyond "$lines"
     handled=$(tail -n +"$((lines + 1))" "$work/log" | grep '^mouse' | tail -1)
-    wx=$(( border + $3 * 2 )); wy=$(( $4 * 24 / 10 ))
+    [ -n "$handled" ] || handled="mouse - - - at $start cursor - -"
+    wx=$(( border + $3 * sx )); wy=$(( border_y + $4 * sy10 / 10 ))
     # The part of the cursor on the screen (cut at the right and bottom edges), less its blurred border rows.
     columns=$(( 320 - $3 < 10 ? 320 - $3 : 10 )); rows=$(( 200 - $4 < 10 ? 200 - $4 : 10 ))
-    box_w=$(( columns * 2 - 2 > 1 ? columns * 2 - 2 : 1 )); box_h=$(( rows * 24 / 10 - 3 > 1 ? rows * 24 / 10 - 3 : 1 ))
+    box_w=$(( columns * sx - 2 > 1 ? columns * sx - 2 : 1 )); box_h=$(( rows * sy10 / 10 - 3 > 1 ? rows * sy10 / 10 - 3 : 1 ))
     grabs=0
     while :; do
         grabs=$((grabs + 1))
@@ -71,14 +131,12 @@ check_move() {
     echo "move to window $1,$2: driver $7,$8 cursor ${12},${13}; handler after $(( (at - start) / 1000 )) ms," \
          "cursor on screen after $(( (shown - start) / 1000 )) ms ($grabs grabs); box $inside, left of it $left"
     if [ "${12} ${13}" != "$3 $4" ] || [ "$(echo "$inside > 0.99" | bc)" != 1 ] || [ "$(echo "$left < 0.01" | bc)" != 1 ]; then
-        echo "  MISMATCH: expected the cursor at $3,$4"
-        failures=$((failures + 1))
+        mismatch "expected the cursor at $3,$4"
     fi
 }
 
 grab_start=$(now_us); box_brightness 0 0 1 1 >/dev/null; echo "one screen grab takes $(( ($(now_us) - grab_start) / 1000 )) ms"
 
-border=0   # window pixels of letterbox left of the picture
 check_move 201 121 100 50
 check_move 40 30 20 12
 check_move 639 479 319 199
@@ -94,6 +152,23 @@ echo "window $WIDTH x $HEIGHT at $X,$Y"
 check_move 281 121 100 50
 check_move 5 240 0 100
 
+# Alt+Enter: fullscreen on the 1024 x 768 screen, whether or not a window manager answers (none runs here):
+# scale 3, 32 pixels of border left and right, 24 above and below. And back to the 800 x 480 window.
+xdotool windowfocus --sync "$window"
+xdotool key alt+Return
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "fullscreen: window $WIDTH x $HEIGHT at $X,$Y"
+sx=3; sy10=36; border=32; border_y=24
+check_move 332 204 100 50
+check_move 992 744 319 199
+xdotool key alt+Return
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "back from fullscreen: window $WIDTH x $HEIGHT at $X,$Y"
+sx=2; sy10=24; border=80; border_y=0
+check_move 281 121 100 50
+
 # Keys: what xdotool types and the KeyCodes a US PC keyboard gives for them.
 lines=$(wc -l <"$work/log")
 xdotool windowfocus --sync "$window"
@@ -103,18 +178,119 @@ sleep 0.5
 got=$(tail -n +"$((lines + 1))" "$work/log" | awk '/^key/ {printf "%s ", $2}')
 want="1E61 1E41 0231 0221 1C0D 011B 4B00 4B00 4700 5100 3C00 5500 1E01 0F09 0F00 0E08 3920 "
 echo "keys: $got"
-if [ "$got" != "$want" ]; then
-    echo "  MISMATCH: expected $want"
-    failures=$((failures + 1))
-fi
+[ "$got" = "$want" ] || mismatch "expected $want"
 
 # How long a key takes from xdotool to the type-ahead buffer.
 lines=$(wc -l <"$work/log")
 start=$(now_us)
 xdotool key F2
-while [ "$(wc -l <"$work/log")" -le "$lines" ]; do :; done
+wait_log_beyond "$lines"
 set -- $(tail -n 1 "$work/log")
 echo "key F2 read as $2 after $(( ($4 - start) / 1000 )) ms"
+kill "$probe_pid"
+gone_within "$probe_pid" 2000 >/dev/null || mismatch "the probe did not end on SIGTERM"
+stop_x
+
+# The game, muted, at scale 1 without the 4:3 correction: a 320 x 200 window whose pixels are the screen's.
+# Signals as from a terminal: a job started by a script ignores SIGINT unless told otherwise.
+start_game() {
+    env --default-signal=INT,HUP,TERM "$game" --mute --scale 1 --no-aspect >"$work/out" 2>"$work/err" &
+    game_pid=$!
+    started="$started $game_pid"
+    find_window
+}
+
+# The colour of window pixel (x, y), as ImageMagick names it.
+pixel() {
+    import -window root "$work/shot.png"
+    convert "$work/shot.png" -format "%[pixel:p{$((X + $1)),$((Y + $2))}]" info:
+}
+
+PLAIN_CELL="srgb(211,211,211)"   # the middle of an unmarked board cell
+QUIT_RED="srgb(203,0,0)"         # the quit button
+
+# Enter until the play screen shows: the title, then the title picture.
+to_play() {
+    xdotool windowfocus --sync "$window"
+    tries=0
+    while [ "$(pixel 40 175) $(pixel 96 16)" != "$QUIT_RED $PLAIN_CELL" ]; do
+        tries=$((tries + 1))
+        if [ $tries -gt 60 ]; then mismatch "the play screen did not come"; return 1; fi
+        xdotool key Return
+        sleep 0.5
+    done
+}
+
+# Ends the game with signal $1 and expects exit status $2 within 2 s.
+check_signal() {
+    start_game
+    sleep 1
+    kill -s "$1" "$game_pid"
+    took=$(gone_within "$game_pid" 2000) || true
+    status=0
+    wait "$game_pid" 2>/dev/null || status=$?
+    echo "SIG$1 on the title: exit status $status after $took"
+    [ "$took" != "still running" ] || mismatch "SIG$1 did not end the game within 2 s"
+    [ "$status" = "$2" ] || mismatch "SIG$1 should end the game with status $2"
+}
+
+# Kills the X server under the game; expects it gone within 2 s with one line on stderr.
+check_display_loss() {
+    kill -9 "$xvfb"
+    took=$(gone_within "$game_pid" 2000) || true
+    wait "$game_pid" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    echo "display gone $1: the game ended after $took; stderr: $(cat "$work/err")"
+    [ "$took" != "still running" ] || mismatch "the game outlived its display by 2 s ($1)"
+    [ "$(wc -l <"$work/err")" = 1 ] || mismatch "expected one line on stderr ($1)"
+}
+
+# Quick clicks: 33 cells, 150 ms apart, each press and release sent together.
+start_x
+start_game
+to_play
+for i in $(seq 0 32); do
+    xdotool mousemove --window "$window" $((88 + 16 * (i % 11) + 8)) $((9 + 14 * (i / 11) + 7)) click 1
+    sleep 0.15
+done
+sleep 0.5
+import -window root "$work/shot.png"
+format=""
+for i in $(seq 0 32); do format="$format%[pixel:p{$((X + 88 + 16 * (i % 11) + 8)),$((Y + 9 + 14 * (i / 11) + 7))}]\n"; done
+marked=$(convert "$work/shot.png" -format "$format" info: | grep -cv "^$PLAIN_CELL\$" || true)
+echo "quick clicks: $marked of 33 cells marked"
+[ "$marked" = 33 ] || mismatch "every quick click should mark its cell"
+kill "$game_pid"
+gone_within "$game_pid" 2000 >/dev/null || mismatch "the game did not end on SIGTERM"
+
+check_signal TERM 0
+check_signal HUP 0
+check_signal INT 130
+stop_x
+
+start_x
+start_game
+sleep 1
+check_display_loss "on the title"
+
+start_x
+start_game
+to_play
+(while xdotool mousemove --window "$window" $((100 + $(date +%N) % 150)) $((20 + $(date +%N) % 150)) 2>/dev/null; do :; done) &
+mover=$!
+started="$started $mover"
+sleep 0.5
+check_display_loss "in play, the pointer moving"
+wait "$mover" 2>/dev/null || true
+
+start_x
+start_game
+to_play
+xdotool mousemove --window "$window" 40 175 click 1
+tries=0
+while [ "$(pixel 78 100)" = "srgb(0,0,101)" ] && [ $tries -lt 40 ]; do sleep 0.1; tries=$((tries + 1)); done
+[ $tries -lt 40 ] || mismatch "the quit dialog did not open"
+check_display_loss "in the quit dialog"
 
 [ "$failures" = 0 ] && echo "window check: everything matched" || echo "window check: $failures mismatches"
 exit "$failures"

@@ -142,6 +142,8 @@ private:
     std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
     std::optional<SDL_Point> warped_to_;                       // the motion event our own warp causes is not the user's
+    bool x11_ = false;                                         // SDL's X11 driver runs the window
+    std::optional<SDL_Rect> covering_;  // the window's place before it was made to cover the display itself
 };
 
 [[noreturn]] void fail(const char* what) {
@@ -187,7 +189,8 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     if ((driver == "offscreen" || driver == "dummy") && !driver_named) {
         throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
     }
-    if (driver == "x11") {
+    x11_ = driver == "x11";
+    if (x11_) {
         window_end_on_display_loss();
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -204,8 +207,6 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     if (!window_) {
         fail("no window");
     }
-    // Smaller than the screen at scale 1 the clues cannot be read.
-    SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH, static_cast<int>(std::lround(shown_height(options_.aspect))));
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -213,6 +214,9 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     if (!renderer_) {
         fail("no renderer");
     }
+    // Smaller than the screen at scale 1 the clues cannot be read. Set once the renderer is made: making it may
+    // make the window anew.
+    SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH, static_cast<int>(std::lround(shown_height(options_.aspect))));
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, VIDEO_WIDTH,
                                      VIDEO_HEIGHT));
     if (!texture_) {
@@ -413,9 +417,33 @@ void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
 }
 
 void WindowHost::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* window = window_.get();
     dirty_ = true;
+    if (covering_) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, covering_->w, covering_->h);
+        SDL_SetWindowPosition(window, covering_->x, covering_->y);
+        covering_.reset();
+        return;
+    }
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (fullscreen || !x11_ || window_x11_managed(window)) {
+        SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // Without a window manager nobody makes the window fullscreen, while SDL would take the display's size for
+    // the window's: the window covers the display itself, and the sizes SDL reports stay the real ones.
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) {
+        return;
+    }
+    SDL_Rect before{};
+    SDL_GetWindowPosition(window, &before.x, &before.y);
+    SDL_GetWindowSize(window, &before.w, &before.h);
+    covering_ = before;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
 }
 
 HostBackend::Presented WindowHost::present() {

@@ -1,7 +1,11 @@
 #pragma once
 // The X display under the window host (SDL's X11 driver).
+#include <SDL2/SDL.h>
 
 // From now on a lost connection to the X server (logout, a crashed server, an ssh -X session that drops) ends
 // the program at once with one line on stderr and exit status 1. Xlib's own handler calls exit(), whose exit
 // handlers and destructors would talk to the display that is gone and may never return.
 void window_end_on_display_loss();
+
+// Whether a window manager runs on the display of `window` (it then answers requests for fullscreen).
+bool window_x11_managed(SDL_Window* window);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Window-host check under virtual X servers of its own (what CI runs):
 #   tests/input/window/window_check.sh BUILD_DIR
-# 1. The probe zeplo_input_probe at scale 2 with the 4:3 correction (a 640 x 480 window): xdotool moves the X
+# 1. The probe zeplo_input_probe at scale 2 with the 4:3 correction (a 640 x 480 window, at least 320 x 240
+#    for a window manager): xdotool moves the X
 #    pointer to a few places (also in a letterboxed wider window, in fullscreen and back) and the driver must
 #    report the matching driver units and the next screen grab show the white 10 x 10 cursor at the matching
 #    window place; keys typed with xdotool must reach the type-ahead buffer as the PC's KeyCodes.
@@ -11,7 +12,7 @@
 # 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
 #    dialog: gone within 2 s, with one line on stderr.
 # Each X server runs on a free display (Xvfb -displayfd); everything started is stopped at the end. Needs Xvfb,
-# xdotool and ImageMagick's import and convert. Exit status 0 when everything matched.
+# xdotool, xprop and ImageMagick's import and convert. Exit status 0 when everything matched.
 set -eu
 build=${1:?usage: window_check.sh BUILD_DIR}
 probe=$build/tests/input/zeplo_input_probe
@@ -136,6 +137,11 @@ check_move() {
 }
 
 grab_start=$(now_us); box_brightness 0 0 1 1 >/dev/null; echo "one screen grab takes $(( ($(now_us) - grab_start) / 1000 )) ms"
+
+# The smallest window a window manager may make: the screen at scale 1, with the 4:3 correction.
+minimum=$(xprop -id "$window" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 x \2/p')
+echo "minimum window size: $minimum"
+[ "$minimum" = "320 x 240" ] || mismatch "expected a minimum window size of 320 x 240"
 
 check_move 201 121 100 50
 check_move 40 30 20 12

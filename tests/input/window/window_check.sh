@@ -75,9 +75,10 @@ gone_within() {
     echo "$(( $(now_ms) - from )) ms"
 }
 
-# The id of the program's window once it is mapped, and its place (X, Y, WIDTH, HEIGHT).
+# The id of the window of process $1 once it is mapped, and its place (X, Y, WIDTH, HEIGHT). By process, not
+# by title: the title is UTF-8, which xdotool cannot read in the C locale.
 find_window() {
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^zeplo$' | head -1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" | head -1)
     [ -n "$window" ] || { echo "window check: no window appeared"; exit 1; }
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
@@ -88,7 +89,7 @@ start_x
 SDL_AUDIODRIVER=dummy "$probe" --scale 2 >"$work/log" 2>&1 &
 probe_pid=$!
 started="$started $probe_pid"
-find_window
+find_window "$probe_pid"
 while ! grep -q ready "$work/log"; do sleep 0.1; done
 echo "window $WIDTH x $HEIGHT at $X,$Y"
 
@@ -203,7 +204,7 @@ start_game() {
     env --default-signal=INT,HUP,TERM "$game" --mute --scale 1 --no-aspect >"$work/out" 2>"$work/err" &
     game_pid=$!
     started="$started $game_pid"
-    find_window
+    find_window "$game_pid"
 }
 
 # The colour of window pixel (x, y), as ImageMagick names it.

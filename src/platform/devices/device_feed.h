@@ -29,8 +29,8 @@ bool pc_mouse_deliver_events();
 // main line which does not query the state (it watches the latches) has had 50 ms to see since it first came
 // back. Called before the first pass.
 void pc_mouse_machine_entered();
-// When a pump may sleep until, for the driver: 0 while a change waits for a main line that queries the state,
-// the end of the 50 ms while one waits for a loop that watches the latches, else MACHINE_NEVER.
+// When a pump may sleep until, for the driver: a millisecond from now while a change waits for a main line that
+// queries the state, the end of the 50 ms while one waits for a loop that watches the latches, else MACHINE_NEVER.
 std::uint64_t pc_mouse_hold_due_us();
 // Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
 struct MouseWarp {

@@ -24,6 +24,7 @@ constexpr std::uint64_t BUTTONS_HOLD_US = 50'000;
 // A main line that queried the state this recently is a loop that reads the buttons: it gets every change in
 // a query, however long it takes to come back.
 constexpr std::uint64_t READER_WINDOW_US = 250'000;
+constexpr std::uint64_t READER_NAP_US = 1'000;
 
 struct HostEvent {
     std::uint16_t buttons;
@@ -257,9 +258,11 @@ std::uint64_t pc_mouse_hold_due_us() {
     if (!mouse.holding || mouse.change_read) {
         return MACHINE_NEVER;
     }
-    // A loop that reads the buttons is about to: no sleep before it does.
-    if (main_line_reads(pc_clock_now_us()) || !mouse.looked_from_us) {
-        return 0;
+    // A loop that reads the buttons is about to: a pump in between naps a moment at most, enough for a browser
+    // page's clock to move on.
+    const std::uint64_t now = pc_clock_now_us();
+    if (main_line_reads(now) || !mouse.looked_from_us) {
+        return now + READER_NAP_US;
     }
     return *mouse.looked_from_us + BUTTONS_HOLD_US;
 }

@@ -283,7 +283,7 @@ check_display_loss "on the title"
 start_x
 start_game
 to_play
-(while xdotool mousemove --window "$window" $((100 + $(date +%N) % 150)) $((20 + $(date +%N) % 150)) 2>/dev/null; do :; done) &
+(i=0; while xdotool mousemove --window "$window" $((100 + i)) $((20 + i)) 2>/dev/null; do i=$(((i + 7) % 150)); done) &
 mover=$!
 started="$started $mover"
 sleep 0.5

@@ -109,6 +109,8 @@ public:
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override;
+    // A pointer event of the page (web_pointer_event); true when the browser's own handling is to be prevented.
+    bool on_pointer(WebPointer kind, int button, double x, double y, double width, double height);
 
 private:
     // A browser event as the callbacks saw it, fed into the devices by the next delivery pass.
@@ -120,10 +122,8 @@ private:
         HostKey key;  // key: the BIOS key; release: its make code
     };
 
-    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void* self);
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* self);
     static EM_BOOL on_blur(int type, const EmscriptenFocusEvent* event, void* self);
-    void queue_pointer(const EmscriptenMouseEvent& event);
     void follow_sound();
     void give_turn(double ms);
     void check_store();
@@ -154,10 +154,7 @@ WebHost::WebHost(const HostOptions& options) : options_(options), data_dir_(opti
     web_unpack_data(data_dir_);
     stored_change_ = newest_change(data_dir_);
     web_store_sync();
-    // The screen element holds the canvas and its letterbox; releases count wherever they happen.
-    emscripten_set_mousedown_callback("#screen", this, true, &WebHost::on_mouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_mouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_mouse);
+    web_pointer_listen(this);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebHost::on_blur);
@@ -167,9 +164,7 @@ WebHost::WebHost(const HostOptions& options) : options_(options), data_dir_(opti
 }
 
 WebHost::~WebHost() {
-    emscripten_set_mousedown_callback("#screen", nullptr, true, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    web_pointer_unlisten();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
@@ -254,35 +249,30 @@ void WebHost::check_store() {
     }
 }
 
-EM_BOOL WebHost::on_mouse(int type, const EmscriptenMouseEvent* event, void* self) {
-    auto& host = *static_cast<WebHost*>(self);
-    const std::uint16_t mask = button_mask(event->button);
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        host.buttons_ = static_cast<std::uint16_t>(host.buttons_ | mask);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
-        if ((host.buttons_ & mask) == 0) {
-            return EM_FALSE;
+bool WebHost::on_pointer(WebPointer kind, int button, double x, double y, double width, double height) {
+    const std::uint16_t mask = button_mask(button);
+    if (kind == WebPointer::press) {
+        buttons_ = static_cast<std::uint16_t>(buttons_ | mask);
+    } else if (kind == WebPointer::release) {
+        if ((buttons_ & mask) == 0) {
+            return false;
         }
-        host.buttons_ = static_cast<std::uint16_t>(host.buttons_ & ~mask);
+        buttons_ = static_cast<std::uint16_t>(buttons_ & ~mask);
     }
-    std::array<double, 4> box{};
-    web_canvas_box(box.data());
-    const double x = event->clientX - box[0];
-    const double y = event->clientY - box[1];
-    const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
     // The page around the screen keeps its pointer unless a button pressed on the screen is still held.
-    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && !inside && host.buttons_ == 0 && !host.inside_) {
-        return EM_FALSE;
+    if (kind == WebPointer::move && !inside && buttons_ == 0 && !inside_) {
+        return false;
     }
-    host.inside_ = inside;
+    inside_ = inside;
     const auto driver_x = static_cast<std::uint16_t>(
-        std::clamp(static_cast<int>(std::floor(x * DRIVER_WIDTH / std::max(1.0, box[2]))), 0, DRIVER_WIDTH - 1));
+        std::clamp(static_cast<int>(std::floor(x * DRIVER_WIDTH / std::max(1.0, width))), 0, DRIVER_WIDTH - 1));
     const auto driver_y = static_cast<std::uint16_t>(
-        std::clamp(static_cast<int>(std::floor(y * VIDEO_HEIGHT / std::max(1.0, box[3]))), 0, VIDEO_HEIGHT - 1));
-    host.events_.push_back({Event::Kind::pointer, host.buttons_, driver_x, driver_y, {}});
+        std::clamp(static_cast<int>(std::floor(y * VIDEO_HEIGHT / std::max(1.0, height))), 0, VIDEO_HEIGHT - 1));
+    events_.push_back({Event::Kind::pointer, buttons_, driver_x, driver_y, {}});
     web_wake();
-    // The page's own menu would cover the screen on a right click.
-    return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+    // A press on the screen is the game's: no text selection, no dragging, no focus moves.
+    return kind != WebPointer::move;
 }
 
 EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* event, void* self) {
@@ -381,6 +371,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* web_audio_render(int samples
         pc_sound_render(out);
     }
     return audio.block.data();
+}
+
+// The page's pointer events (web_library.js), with the pointer's place relative to the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE bool web_pointer_event(void* host, int kind, int button, double x, double y,
+                                                       double width, double height) {
+    return static_cast<WebHost*>(host)->on_pointer(static_cast<WebPointer>(kind), button, x, y, width, height);
 }
 
 std::unique_ptr<HostBackend> host_make_web(const HostOptions& options) { return std::make_unique<WebHost>(options); }

@@ -33,12 +33,44 @@ mergeInto(LibraryManager.library, {
     screen.context.putImageData(screen.image, 0, 0);
   },
 
-  web_canvas_box: function(box) {
-    var rect = Module.canvas.getBoundingClientRect();
-    HEAPF64[(box >> 3) + 0] = rect.left;
-    HEAPF64[(box >> 3) + 1] = rect.top;
-    HEAPF64[(box >> 3) + 2] = rect.width;
-    HEAPF64[(box >> 3) + 3] = rect.height;
+  web_pointer_listen: function(host) {
+    var screen = document.getElementById('screen');
+    // event.buttons has the middle and the secondary button the other way round from event.button.
+    var BUTTON_BITS = [1, 4, 2];
+    var PRESS = 0, MOVE = 1, RELEASE = 2;
+    var send = function(kind, event) {
+      var box = Module.canvas.getBoundingClientRect();
+      if (Module['_web_pointer_event'](host, kind, event.button, event.clientX - box.left, event.clientY - box.top,
+                                       box.width, box.height)) {
+        event.preventDefault();
+      }
+    };
+    var listeners = {
+      pointerdown: function(event) {
+        if (screen.contains(event.target)) send(PRESS, event);
+      },
+      // A button pressed or released while another is held is a move with that button.
+      pointermove: function(event) {
+        var bit = BUTTON_BITS[event.button];
+        if (!bit) {
+          send(MOVE, event);
+        } else if (!(event.buttons & bit)) {
+          send(RELEASE, event);
+        } else if (screen.contains(event.target)) {
+          send(PRESS, event);
+        }
+      },
+      pointerup: function(event) { send(RELEASE, event); },
+    };
+    Object.keys(listeners).forEach(function(type) { document.addEventListener(type, listeners[type], true); });
+    Module.zeploPointer = listeners;
+  },
+
+  web_pointer_unlisten: function() {
+    var listeners = Module.zeploPointer;
+    if (!listeners) return;
+    Object.keys(listeners).forEach(function(type) { document.removeEventListener(type, listeners[type], true); });
+    Module.zeploPointer = null;
   },
 
   web_audio_open: function(rate, block) {

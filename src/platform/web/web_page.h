@@ -3,6 +3,8 @@
 // otherwise.
 #include <cstdint>
 
+enum class WebPointer : int { press = 0, move = 1, release = 2 };
+
 extern "C" {
 // Gives the thread back to the browser for up to `ms` milliseconds (0: one turn of its event loop); a host event
 // (web_wake) ends the wait early. The main line resumes where it stopped.
@@ -11,8 +13,12 @@ void web_wait(double ms);
 void web_wake();
 // Puts a 320 x 200 frame of RGBA bytes (rows from the top) on the page's canvas.
 void web_show_frame(const std::uint8_t* rgba);
-// The canvas's box in the page, in CSS pixels: left, top, width, height.
-void web_canvas_box(double* box);
+// Calls web_pointer_event (web_host.cpp) with `host` for each pointer event of the page: a press on the screen
+// element (the canvas and its letterbox), a move or a release anywhere, with the pointer's place relative to
+// the canvas and the canvas's size, in CSS pixels. Pointer events, unlike mouse events, give the place in
+// fractions of a CSS pixel, as fine as the display's own pixels.
+void web_pointer_listen(void* host);
+void web_pointer_unlisten();
 // Makes the audio output: `rate_hz` mono samples per second pulled in blocks of `block_samples` by
 // web_audio_render (web_host.cpp). Browsers start it only at the user's first click or key. False when the
 // browser has no audio output at that rate.

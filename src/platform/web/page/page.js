@@ -33,15 +33,23 @@ var Module = {
   var canvas = document.getElementById('canvas');
   var controls = document.getElementById('controls');
 
-  // The largest whole multiple of the frame's width (in device pixels) that fits; at least 1.
+  // The largest whole multiple of the frame's width (in device pixels) that fits, at least 1, centred on whole
+  // device pixels: each pixel of the frame covers the same display pixels, and the pointer's place in the
+  // canvas tells exactly which of them it is over.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var full = document.fullscreenElement === screen;
-    var width = full ? screen.clientWidth : window.innerWidth;
-    var height = full ? screen.clientHeight : window.innerHeight - controls.offsetHeight - 8;
-    var scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / SHOWN_HEIGHT)));
+    var width = Math.round(window.innerWidth * ratio);
+    var height = Math.round(window.innerHeight * ratio);
+    var below = full ? 0 : Math.ceil(controls.offsetHeight * ratio);
+    var scale = Math.max(1, Math.floor(Math.min(width / WIDTH, (height - below) / SHOWN_HEIGHT)));
+    var left = Math.max(0, Math.floor((width - WIDTH * scale) / 2));
+    var top = Math.max(0, Math.floor((height - below - SHOWN_HEIGHT * scale) / 2));
+    canvas.style.left = (left / ratio) + 'px';
+    canvas.style.top = (top / ratio) + 'px';
     canvas.style.width = (WIDTH * scale / ratio) + 'px';
     canvas.style.height = (SHOWN_HEIGHT * scale / ratio) + 'px';
+    controls.style.top = ((top + SHOWN_HEIGHT * scale) / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);

@@ -59,7 +59,8 @@ var Module = {
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (screen.requestFullscreen) {
-      screen.requestFullscreen();
+      // The browser may refuse (a frame that does not allow it): the page stays as it is.
+      screen.requestFullscreen().catch(function() {});
     }
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);

@@ -1,0 +1,394 @@
+#!/usr/bin/env node
+// The page played as a person plays it: real mouse and key events in Chromium (driven by Playwright), at
+// several window sizes, checked frame by frame against the headless host given the same input as a script;
+// the stage file kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound.
+//
+// usage: play_test.js SITE_DIR NATIVE_ZEPLO NATIVE_DATA_DIR OUT_DIR
+'use strict';
+
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {chromium} = require('playwright-core');
+
+const [site, nativeZeplo, nativeData, outDir] = process.argv.slice(2);
+const WIDTH = 320;
+const HEIGHT = 200;
+const SEED = '14';
+const STAGE_BYTES = 12100;
+// How long the page may take to reach a frame: a loaded 2-core machine compiles and starts slowly.
+const FRAME_TIMEOUT_MS = 60000;
+
+// --- Pictures ---------------------------------------------------------------------------------------------
+
+function decodePng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[9], body[12]], [8, 2, 0], `${file}: not 8-bit RGB without interlace`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const p = a + b - c;
+      const nearest = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+                      : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predictor = [0, a, b, (a + b) >> 1, nearest][filter];
+      rgb[y * stride + x] = (line[x] + predictor) & 0xFF;
+    }
+  }
+  return rgb;
+}
+
+function crc32(bytes) {
+  let crc = 0xFFFFFFFF;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >>> 1) ^ 0xEDB88320 : crc >>> 1;
+  }
+  return (crc ^ 0xFFFFFFFF) >>> 0;
+}
+
+// A failed frame as the page showed it, to look at.
+function writePng(file, rgb) {
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(WIDTH, 0);
+  header.writeUInt32BE(HEIGHT, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const lines = [];
+  for (let y = 0; y < HEIGHT; ++y) {
+    lines.push(Buffer.from([0]), rgb.subarray(y * WIDTH * 3, (y + 1) * WIDTH * 3));
+  }
+  fs.writeFileSync(file, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), chunk('IHDR', header),
+                                        chunk('IDAT', zlib.deflateSync(Buffer.concat(lines))),
+                                        chunk('IEND', Buffer.alloc(0))]));
+}
+
+// The canvas as the player sees it, as RGB bytes.
+async function canvasRgb(page) {
+  const rgba = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+  });
+  const rgb = Buffer.alloc(WIDTH * HEIGHT * 3);
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    rgb.set(rgba.slice(i * 4, i * 4 + 3), i * 3);
+  }
+  return rgb;
+}
+
+function differingPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 3) {
+    count += a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] ? 1 : 0;
+  }
+  return count;
+}
+
+// --- The same input for the page and the headless host ----------------------------------------------------
+
+// A step is an input or a frame to reach: ['key', NAME], ['click', X, Y, BUTTON], ['move', X, Y] in screen
+// pixels, or ['frame', NAME]. Keys are named as Playwright names them; the script's names follow.
+const KEY_GAP_MS = 300;
+const SCRIPT_KEYS = {Escape: 'Esc', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down'};
+
+// Runs the steps through the headless host: a screenshot for each frame, NAME.png in `dir`.
+function runHeadless(steps, dir, dataDir) {
+  const lines = [];
+  for (const [kind, ...args] of steps) {
+    if (kind === 'key') lines.push(`key ${SCRIPT_KEYS[args[0]] || args[0]}`, `wait ${KEY_GAP_MS}`);
+    if (kind === 'click') lines.push(`click ${args[0]} ${args[1]} ${args[2] || 'left'}`, 'wait 100');
+    if (kind === 'move') lines.push(`move ${args[0]} ${args[1]}`, 'wait 100');
+    if (kind === 'frame') lines.push('wait 2000', `shot ${path.join(dir, args[0])}.png`);
+  }
+  lines.push('wait 100');
+  fs.mkdirSync(dir, {recursive: true});
+  const script = path.join(dir, 'input.script');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  childProcess.execFileSync(nativeZeplo, ['--headless', '--mute', '--seed', SEED, '--data', dataDir, '--script',
+                                          script], {cwd: dir, timeout: 120000});
+}
+
+// The page's point of the first display pixel of screen pixel X, Y (its top-left one), where a real pointer
+// would be: through the canvas's place, scaling and letterbox.
+async function pagePoint(page, x, y) {
+  const [left, top, width, height, ratio] = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height, window.devicePixelRatio];
+  });
+  const half = 0.5 / ratio;
+  return [left + x * width / WIDTH + half, top + y * height / HEIGHT + half];
+}
+
+// Waits until the canvas shows the headless host's frame; on failure leaves both pictures in OUT_DIR.
+async function expectFrame(page, expectedPng, label) {
+  const want = decodePng(expectedPng);
+  const due = Date.now() + FRAME_TIMEOUT_MS;
+  let got;
+  do {
+    got = await canvasRgb(page);
+    if (got.equals(want)) return;
+    await page.waitForTimeout(100);
+  } while (Date.now() < due);
+  const base = path.join(outDir, label);
+  writePng(`${base}-page.png`, got);
+  fs.copyFileSync(expectedPng, `${base}-headless.png`);
+  assert.fail(`${label}: ${differingPixels(got, want)} of ${WIDTH * HEIGHT} pixels differ from the headless ` +
+              `host's frame (see ${base}-page.png)`);
+}
+
+// Plays the steps on the page with real events, each frame checked against the headless run in `dir`.
+async function play(page, steps, dir, label) {
+  for (const [kind, ...args] of steps) {
+    if (kind === 'key') {
+      // Keys typed before the game looks count only as the last one: the game gets each its time, as in the
+      // headless run.
+      await page.keyboard.press(args[0]);
+      await page.waitForTimeout(KEY_GAP_MS);
+    } else if (kind === 'click' || kind === 'move') {
+      const [x, y] = await pagePoint(page, args[0], args[1]);
+      await page.mouse.move(x, y);
+      if (kind === 'click') {
+        // No delay between press and release: the game must see every quick click.
+        await page.mouse.down({button: args[2] || 'left'});
+        await page.mouse.up({button: args[2] || 'left'});
+      }
+    } else if (kind === 'frame') {
+      await expectFrame(page, path.join(dir, `${args[0]}.png`), `${label}-${args[0]}`);
+    }
+  }
+}
+
+// --- The browser --------------------------------------------------------------------------------------------
+
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = childProcess.spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                                                  '--directory', dir], {stdio: ['ignore', 'pipe', 'ignore']});
+    server.on('error', reject);
+    server.stdout.once('data', line => {
+      const port = String(line).split(' port ')[1].split(' ')[0];
+      resolve({server, base: `http://127.0.0.1:${port}/`});
+    });
+  });
+}
+
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(String(error)));
+  page.on('console', message => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.zeploErrors = errors;
+  await page.goto(url);
+  return page;
+}
+
+// --- The checks ---------------------------------------------------------------------------------------------
+
+const TO_PLAY = [['frame', 'title'], ['key', 'Enter'], ['frame', 'picture'], ['key', 'Enter'], ['frame', 'play']];
+
+// Each window size scales the screen differently: by 2 in whole CSS pixels, by 3 device pixels on a 1.25 ratio
+// (fractional CSS pixels, letterboxed across), by 1 in a window too small for more.
+const SIZES = [
+  {viewport: {width: 1000, height: 700}, deviceScaleFactor: 1},
+  {viewport: {width: 1013, height: 631}, deviceScaleFactor: 1.25},
+  {viewport: {width: 420, height: 300}, deviceScaleFactor: 1},
+];
+
+// Quick clicks fill and mark cells, and the game's cursor sits under the pointer, whatever the scale.
+async function checkMouse(browser, base, dir) {
+  const steps = [...TO_PLAY, ['click', 160, 16], ['click', 176, 16], ['click', 96, 16, 'right'],
+                 ['click', 112, 32, 'right'], ['click', 240, 150], ['move', 211, 121], ['frame', 'marked']];
+  runHeadless(steps, dir, nativeData);
+  for (const size of SIZES) {
+    const context = await browser.newContext(size);
+    const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+    const label = `mouse-${size.viewport.width}x${size.viewport.height}@${size.deviceScaleFactor}`;
+    await play(page, steps, dir, label);
+    assert.deepEqual(page.zeploErrors, [], `${label}: the page reported errors`);
+    await context.close();
+    console.log(`${label}: the marked board and the cursor as in the headless host`);
+  }
+}
+
+// Keys by their place: the stage keys in play, the editor's keys and its drawing; F2 keeps the stages in the
+// browser's storage across a reload, the download link gives them, the load link replaces them.
+async function checkStages(browser, base, work) {
+  const data = path.join(work, 'data');
+  fs.cpSync(nativeData, data, {recursive: true});
+  const edit = [...TO_PLAY, ['key', 'ArrowRight'], ['key', 'ArrowRight'], ['key', 'ArrowLeft'], ['frame', 'stage'],
+                ['key', 'End'], ['frame', 'last'], ['key', 'Home'], ['key', 'a'], ['key', '1'], ['frame', 'filled'],
+                ['key', '3'], ['key', '2'], ['click', 160, 16], ['click', 176, 32], ['click', 112, 48, 'right'],
+                ['key', 'Escape'], ['key', 'F2'], ['frame', 'drawn']];
+  runHeadless(edit, path.join(work, 'edit'), data);
+  const saved = fs.readFileSync(path.join(data, 'zeplo.stg'));
+  assert.equal(saved.length, STAGE_BYTES);
+  assert.ok(!saved.equals(fs.readFileSync(path.join(nativeData, 'zeplo.stg'))), 'the headless F2 saved nothing');
+  const kept = [...TO_PLAY, ['key', 'Home'], ['frame', 'stage0']];
+  runHeadless(kept, path.join(work, 'kept'), data);
+  const shipped = path.join(work, 'shipped');
+  runHeadless(kept, shipped, nativeData);
+
+  const context = await browser.newContext({...SIZES[0], acceptDownloads: true});
+  const url = `${base}index.html?seed=${SEED}&mute`;
+  const page = await openPage(context, url);
+  await play(page, edit, path.join(work, 'edit'), 'edit');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const downloaded = fs.readFileSync(await download.path());
+  assert.equal(download.suggestedFilename(), 'zeplo.stg');
+  assert.ok(downloaded.equals(saved), `the downloaded zeplo.stg (${downloaded.length} bytes) is not what the ` +
+                                      'headless host saved');
+  console.log(`edit: keys and drawing as in the headless host; the download is the ${STAGE_BYTES}-byte stage file`);
+
+  await page.reload();
+  await play(page, kept, path.join(work, 'kept'), 'kept');
+  console.log('kept: after a reload the page plays the stages F2 saved');
+
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#load')]);
+  await Promise.all([page.waitForEvent('load'), chooser.setFiles(path.join(nativeData, 'zeplo.stg'))]);
+  await play(page, kept, shipped, 'loaded');
+  assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+  console.log('loaded: the page starts again with the stage file chosen');
+  await context.close();
+}
+
+// The page is the screen, its links under it and nothing else; the fullscreen button gives the whole display
+// to the screen, scaled anew.
+async function checkPage(browser, base) {
+  const context = await browser.newContext(SIZES[0]);
+  const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+  await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module.FS);
+  const seen = await page.evaluate(() => {
+    const names = new Set();
+    for (let y = 1; y < innerHeight; y += 7) {
+      for (let x = 1; x < innerWidth; x += 7) {
+        const element = document.elementFromPoint(x, y);
+        names.add(element.id || element.parentElement.id);
+      }
+    }
+    return {names: [...names].sort(), scrolls: document.documentElement.scrollHeight > innerHeight ||
+                                                 document.documentElement.scrollWidth > innerWidth};
+  });
+  assert.deepEqual(seen, {names: ['canvas', 'controls', 'download', 'fullscreen', 'load', 'screen'],
+                          scrolls: false}, 'the page shows more than the screen and its links');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
+  const full = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {width: r.width, height: r.height, screen: [innerWidth, innerHeight]};
+  });
+  const scale = Math.floor(Math.min(full.screen[0] / WIDTH, full.screen[1] / 240));
+  assert.deepEqual([full.width, full.height], [WIDTH * scale, 240 * scale], 'fullscreen does not scale the screen');
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+  await context.close();
+  console.log(`page: the screen and three links only; fullscreen at ${full.screen.join('x')} scales by ${scale}`);
+}
+
+// Sound: once the browser runs the audio, the sound side fills it with the title's music; muted, the page
+// makes no audio at all.
+async function checkSound(browser, base) {
+  const context = await browser.newContext(SIZES[0]);
+  // Counts the audio outputs the page makes.
+  await context.addInitScript(() => {
+    const Original = window.AudioContext;
+    window.zeploAudioContexts = 0;
+    window.AudioContext = function(...args) {
+      ++window.zeploAudioContexts;
+      return new Original(...args);
+    };
+  });
+  for (const [query, loud] of [['', true], ['&mute', false]]) {
+    const page = await openPage(context, `${base}index.html?seed=${SEED}${query}`);
+    await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module.FS);
+    await page.waitForTimeout(1000);
+    await page.mouse.click(100, 100);
+    const heard = await page.evaluate(async () => {
+      const audio = window.Module.zeploAudio;
+      if (!audio) return {contexts: window.zeploAudioContexts, state: 'none', peak: 0};
+      // The samples the sound side rendered, as they leave its node.
+      const analyser = audio.context.createAnalyser();
+      analyser.fftSize = 2048;
+      audio.node.connect(analyser);
+      const samples = new Float32Array(analyser.fftSize);
+      let peak = 0;
+      for (let i = 0; i < 40; ++i) {
+        await new Promise(resolve => setTimeout(resolve, 100));
+        analyser.getFloatTimeDomainData(samples);
+        for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+      }
+      return {contexts: window.zeploAudioContexts, state: audio.context.state, rate: audio.context.sampleRate, peak};
+    });
+    if (loud) {
+      assert.equal(heard.state, 'running', 'the audio does not run');
+      assert.ok(heard.peak > 0.01, `the music is silent (peak ${heard.peak})`);
+      console.log(`sound: the audio runs at ${heard.rate} Hz, the title music peaks at ${heard.peak.toFixed(3)}`);
+    } else {
+      assert.deepEqual(heard, {contexts: 0, state: 'none', peak: 0}, 'the muted page makes audio');
+      console.log('sound: the muted page makes no audio output');
+    }
+    assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+    await page.close();
+  }
+  await context.close();
+}
+
+async function main() {
+  fs.mkdirSync(outDir, {recursive: true});
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zeplo-play-'));
+  const {server, base} = await serve(site);
+  const args = ['--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses to run as root
+  const executablePath = process.env.PATH.split(':').map(dir => path.join(dir, 'chromium'))
+                             .find(file => fs.existsSync(file));
+  const browser = await chromium.launch({executablePath, args});
+  try {
+    await checkMouse(browser, base, path.join(work, 'mouse'));
+    await checkStages(browser, base, work);
+    await checkPage(browser, base);
+    await checkSound(browser, base);
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+main().catch(error => {
+  console.error(error);
+  process.exit(1);
+});

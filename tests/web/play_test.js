@@ -118,9 +118,10 @@ function differingPixels(a, b) {
 
 // --- The same input for the page and the headless host ----------------------------------------------------
 
-// A step is an input or a frame to reach: ['key', NAME], ['click', X, Y, BUTTON], ['move', X, Y] in screen
-// pixels, or ['frame', NAME]. Keys are named as Playwright names them; the script's names follow.
+// A step is an input or a frame to reach: ['key', NAME], ['click', X, Y, BUTTON], ['move', X, Y], ['both', X, Y]
+// (left and right pressed together there, let go off the board) in screen pixels, or ['frame', NAME]. Keys are named as Playwright names them; the script's names follow.
 const KEY_GAP_MS = 300;
+const OFF_BOARD = [300, 190];
 const SCRIPT_KEYS = {Escape: 'Esc', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down'};
 
 // Runs the steps through the headless host: a screenshot for each frame, NAME.png in `dir`.
@@ -130,6 +131,10 @@ function runHeadless(steps, dir, dataDir) {
     if (kind === 'key') lines.push(`key ${SCRIPT_KEYS[args[0]] || args[0]}`, `wait ${KEY_GAP_MS}`);
     if (kind === 'click') lines.push(`click ${args[0]} ${args[1]} ${args[2] || 'left'}`, 'wait 100');
     if (kind === 'move') lines.push(`move ${args[0]} ${args[1]}`, 'wait 100');
+    if (kind === 'both') {
+      lines.push(`move ${args[0]} ${args[1]}`, 'down left', 'wait 50', 'down right', 'wait 50',
+                 `move ${OFF_BOARD.join(' ')}`, 'wait 50', 'up right', 'wait 50', 'up left', 'wait 100');
+    }
     if (kind === 'frame') lines.push('wait 2000', `shot ${path.join(dir, args[0])}.png`);
   }
   lines.push('wait 100');
@@ -176,9 +181,22 @@ async function play(page, steps, dir, label) {
       // headless run.
       await page.keyboard.press(args[0]);
       await page.waitForTimeout(KEY_GAP_MS);
-    } else if (kind === 'click' || kind === 'move') {
+    } else if (kind === 'click' || kind === 'move' || kind === 'both') {
       const [x, y] = await pagePoint(page, args[0], args[1]);
       await page.mouse.move(x, y);
+      if (kind === 'both') {
+        // The second button of a chord reaches the page as a move with that button. One button let go before
+        // the other acts alone: the buttons are let go off the board.
+        await page.mouse.down({button: 'left'});
+        await page.waitForTimeout(50);
+        await page.mouse.down({button: 'right'});
+        await page.waitForTimeout(50);
+        await page.mouse.move(...await pagePoint(page, ...OFF_BOARD));
+        await page.waitForTimeout(50);
+        await page.mouse.up({button: 'right'});
+        await page.waitForTimeout(50);
+        await page.mouse.up({button: 'left'});
+      }
       if (kind === 'click') {
         // No delay between press and release: the game must see every quick click.
         await page.mouse.down({button: args[2] || 'left'});
@@ -231,7 +249,8 @@ const SIZES = [
 // Quick clicks fill and mark cells, and the game's cursor sits under the pointer, whatever the scale.
 async function checkMouse(browser, base, dir) {
   const steps = [...TO_PLAY, ['click', 160, 16], ['click', 176, 16], ['click', 96, 16, 'right'],
-                 ['click', 112, 32, 'right'], ['click', 240, 150], ['move', 211, 121], ['frame', 'marked']];
+                 ['click', 112, 32, 'right'], ['click', 240, 150], ['click', 128, 48],
+                 ['both', 176, 16], ['move', 211, 121], ['frame', 'marked']];
   runHeadless(steps, dir, nativeData);
   for (const size of SIZES) {
     const context = await browser.newContext(size);

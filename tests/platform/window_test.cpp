@@ -68,13 +68,25 @@ TEST_F(WindowHostTest, StartsShowsAFrameWaitsAndStopsWithAudio) {
     pc_machine_pump();
 }
 
-// The window's pixel at (x, y) as 0xRRGGBB, read back from the renderer of the dummy driver.
+SDL_Surface* window_surface() { return SDL_GetWindowSurface(SDL_GetWindowFromID(1)); }
+
+// The window's pixel at (x, y) as 0xRRGGBB, read back from the window surface of the dummy driver.
 std::uint32_t window_pixel(int x, int y) {
-    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
-    std::uint32_t pixel = 0;
-    const SDL_Rect at{x, y, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4), 0) << SDL_GetError();
-    return pixel & 0xFFFFFF;
+    SDL_Surface* surface = window_surface();
+    EXPECT_EQ(surface->format->BytesPerPixel, 4);
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], surface->format, &red, &green, &blue);
+    return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+}
+
+// Paints the whole window in one colour behind the host's back.
+void paint_window(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    SDL_Surface* surface = window_surface();
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, red, green, blue));
+    SDL_UpdateWindowSurface(SDL_GetWindowFromID(1));
 }
 
 TEST_F(WindowHostTest, TheWindowShowsTheFrameThroughTheColourTableAndBlackInTextMode) {
@@ -102,12 +114,8 @@ TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged) {
     pc_video_set_mode(VideoMode::mode13);
     pc_clock_wait_us(50'000);
     // Paint over what the host presented; as long as nothing changes, the host leaves it there.
-    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0xFF, 0xFF);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    paint_window(0, 0, 0xFF);
     pc_clock_wait_us(50'000);
-    pc_machine_pump();
     EXPECT_EQ(window_pixel(5, 5), 0x0000FFU);
     pc_dac_set_write_index(0);
     for (const std::uint8_t value : {0x3F, 0x00, 0x00}) {
@@ -119,6 +127,36 @@ TEST_F(WindowHostTest, TheFrameIsPresentedOnlyWhenItOrTheColourTableChanged) {
     pc_clock_wait_us(50'000);
     EXPECT_EQ(window_pixel(5, 5), 0x000000U);
     EXPECT_EQ(window_pixel(4, 5), 0xFF0000U);
+}
+
+// A change to a few pixels redraws the window pixels that show them, and no others.
+TEST_F(WindowHostTest, AChangeRedrawsOnlyTheWindowPixelsThatShowIt) {
+    start_window(3, true);  // 960 x 720: frame pixel (x, y) covers columns 3x .. 3x + 2, rows 3.6y ..
+    pc_video_set_mode(VideoMode::mode13);
+    pc_dac_set_write_index(1);
+    for (const std::uint8_t value : {0x3F, 0x3F, 0x3F}) {
+        pc_dac_write(value);
+    }
+    pc_clock_wait_us(50'000);
+    paint_window(0, 0, 0xFF);
+    const auto frame = pc_video_frame();
+    frame[10 * VIDEO_WIDTH + 100] = 1;  // window columns 300..302, rows 36..39
+    frame[11 * VIDEO_WIDTH + 101] = 1;  // window columns 303..305, rows 40..43
+    pc_clock_wait_us(50'000);
+    struct Case {
+        int x, y;
+        std::uint32_t shown;
+    };
+    const Case cases[] = {
+        {300, 36, 0xFFFFFF}, {302, 39, 0xFFFFFF}, {305, 43, 0xFFFFFF},
+        {303, 36, 0x000000}, {300, 40, 0x000000},  // inside the two rows' changes: the frame as it is
+        {299, 38, 0x0000FF}, {306, 38, 0x0000FF}, {301, 35, 0x0000FF},
+        {301, 44, 0x0000FF}, {0, 0, 0x0000FF},    {959, 719, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(window_pixel(c.x, c.y), c.shown);
+    }
 }
 
 TEST_F(WindowHostTest, FullscreenLetterboxesTheFrameAtAWholeScale) {
@@ -232,7 +270,9 @@ TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts) {
     ASSERT_TRUE(pc_kbd_key_waiting());
     EXPECT_EQ(pc_kbd_take(), 0x4B00);
     EXPECT_EQ(pc_kbd_take(), 0x1C0D);
-    EXPECT_FALSE(pc_kbd_key_waiting());
+    // Nothing came between them or after them: the next key is the next one typed.
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+    EXPECT_EQ(pc_kbd_take(), 0x1E61);
 }
 
 std::vector<std::uint8_t> g_raw_bytes;

@@ -17,28 +17,28 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
 #include "platform/sound/sound_side.h"
 #include "platform/window/alsa_quiet.h"
+#include "platform/window/window_frame.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_display.h"
 
 namespace {
 
-constexpr int DRIVER_WIDTH = 640;            // driver units across: two per screen pixel
-constexpr double ASPECT_PIXEL_HEIGHT = 1.2;  // mode 13h on a 4:3 display: pixels 1.2 times taller than wide
+constexpr int DRIVER_WIDTH = 640;  // driver units across: two per screen pixel
 constexpr int DEFAULT_REFRESH_HZ = 60;
-// The longest the host sleeps between two delivery passes: a loop that watches the BIOS tick counter still
-// sees it move about as often as it changes, events that a device holds back for a while (the driver keeps
-// a press for the main line to see) still come, and without an audio device the sound side keeps up.
-constexpr std::uint64_t IDLE_SLICE_US = 50'000;
+// The longest the host sleeps with nothing due. SDL keeps the screen saver off by resetting it from its event
+// pump every 30 s, so the pump must run now and then even when nothing happens.
+constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 
 struct Layout {
-    SDL_Rect dest;  // where the frame goes, in renderer output pixels
+    PixelRect dest;  // where the frame goes, in window surface pixels
     double window_to_output_x;
     double window_to_output_y;
 };
@@ -46,8 +46,7 @@ struct Layout {
 // Owners of what SDL hands out, so a host that fails half-way through opening closes what it opened.
 struct SdlDestroy {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 template <typename T>
 using SdlPtr = std::unique_ptr<T, SdlDestroy>;
@@ -116,6 +115,7 @@ private:
     void toggle_fullscreen();
     void open_audio();
     Layout layout() const;
+    SDL_Surface* canvas_for(SDL_Surface* surface);
     void draw();
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -124,20 +124,23 @@ private:
     SdlSubsystem video_{SDL_INIT_VIDEO};
     Uint32 wake_event_ = SDL_RegisterEvents(1);
     SdlPtr<SDL_Window> window_;
-    SdlPtr<SDL_Renderer> renderer_;
-    SdlPtr<SDL_Texture> texture_;
     std::optional<SdlSubsystem> audio_system_;
     AudioDevice audio_;
     std::uint32_t rate_ = OPL_NATIVE_RATE_HZ;  // the audio device's sample rate
     bool sound_open_ = false;
     std::uint64_t refresh_us_ = 1'000'000 / DEFAULT_REFRESH_HZ;
 
-    // What the last pass saw, and whether the display still shows something older.
-    std::array<std::uint8_t, VIDEO_FRAME_BYTES> seen_frame_{};
+    // What the last pass saw, and what of it the window does not show yet.
+    FrameDamage damage_;
     std::array<std::uint32_t, 256> seen_palette_{};
-    bool dirty_ = true;
+    bool repaint_ = true;  // the whole window, letterbox and all: a new colour table, size or surface
+    bool expose_ = false;  // the window system lost what the window showed: send the surface again
     std::optional<std::uint64_t> last_present_us_;
     std::string title_ = "zeplo";  // the window's title as last set
+    // The window surface drawn last; and where its pixels are not 32 bits wide, a 32-bit copy drawn first.
+    SDL_Surface* surface_ = nullptr;
+    SdlPtr<SDL_Surface> canvas_;
+    std::array<std::uint32_t, 256> canvas_palette_{};  // seen_palette_ as the canvas's pixel values
 
     std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
@@ -150,14 +153,11 @@ private:
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
 }
 
-// The frame's height in widths of its pixels, as the display shows it.
-double shown_height(bool aspect) { return VIDEO_HEIGHT * (aspect ? ASPECT_PIXEL_HEIGHT : 1.0); }
-
 // The largest integer scale at which the window fits the display, at least 1.
 int fitting_scale(bool aspect) {
     SDL_Rect usable{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const double height = shown_height(aspect);
+    const double height = pc_window_frame_height(aspect);
     // Leave room for the window's frame and title bar.
     const int across = static_cast<int>(usable.w * 0.95 / VIDEO_WIDTH);
     const int down = static_cast<int>(usable.h * 0.9 / height);
@@ -194,35 +194,31 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
         window_end_on_display_loss();
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The frame goes to the window as pixels that the host scales itself: under X11 SDL's window surface is
+    // shared memory that the X server reads, with no GL stack loaded (tens of megabytes, and slow to start
+    // where the GL is software). Elsewhere SDL chooses how the window surface reaches the screen.
+    if (driver == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_us_ = 1'000'000 / static_cast<std::uint64_t>(mode.refresh_rate);
     }
     const int scale = options.scale > 0 ? options.scale : fitting_scale(options_.aspect);
     const int width = VIDEO_WIDTH * scale;
-    const int height = static_cast<int>(std::lround(shown_height(options_.aspect) * scale));
+    const int height = static_cast<int>(std::lround(pc_window_frame_height(options_.aspect) * scale));
     const Uint32 flags =
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_.reset(SDL_CreateWindow("zeplo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
     if (!window_) {
         fail("no window");
     }
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) {
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (SDL_GetWindowSurface(window_.get()) == nullptr) {
+        fail("no window surface");
     }
-    if (!renderer_) {
-        fail("no renderer");
-    }
-    // Smaller than the screen at scale 1 the clues cannot be read. Set once the renderer is made: making it may
-    // make the window anew.
-    SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH, static_cast<int>(std::lround(shown_height(options_.aspect))));
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, VIDEO_WIDTH,
-                                     VIDEO_HEIGHT));
-    if (!texture_) {
-        fail("no texture");
-    }
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    // Smaller than the screen at scale 1 the clues cannot be read.
+    SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH,
+                             static_cast<int>(std::lround(pc_window_frame_height(options_.aspect))));
     // The program draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
@@ -318,9 +314,10 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             quit_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            dirty_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            expose_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            repaint_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // The releases of keys held now go to another window: let them go here, or a raw keyboard
             // handler would see them held for good.
@@ -381,15 +378,9 @@ Layout WindowHost::layout() const {
     int output_w = 1;
     int output_h = 1;
     SDL_GetWindowSize(window_.get(), &window_w, &window_h);
-    SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
-    const double height = shown_height(options_.aspect);
-    // Whole multiples of the pixel width where they fit, so every pixel is as wide as every other.
-    const int whole = std::min(output_w / VIDEO_WIDTH, static_cast<int>(output_h / height));
-    const double scale = whole >= 1 ? whole : std::min(double(output_w) / VIDEO_WIDTH, output_h / height);
-    const int dest_w = std::max(1, static_cast<int>(std::lround(VIDEO_WIDTH * scale)));
-    const int dest_h = std::max(1, static_cast<int>(std::lround(height * scale)));
-    return {{(output_w - dest_w) / 2, (output_h - dest_h) / 2, dest_w, dest_h},
-            double(output_w) / std::max(1, window_w),
+    // The window surface has the window's size in pixels.
+    SDL_GetWindowSizeInPixels(window_.get(), &output_w, &output_h);
+    return {pc_window_letterbox(output_w, output_h, options_.aspect), double(output_w) / std::max(1, window_w),
             double(output_h) / std::max(1, window_h)};
 }
 
@@ -418,7 +409,7 @@ void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
 
 void WindowHost::toggle_fullscreen() {
     SDL_Window* window = window_.get();
-    dirty_ = true;
+    repaint_ = true;
     if (covering_) {
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, covering_->w, covering_->h);
@@ -452,16 +443,14 @@ HostBackend::Presented WindowHost::present() {
         title_ = title;
         SDL_SetWindowTitle(window_.get(), title_.c_str());
     }
-    const auto frame = pc_video_frame();
+    bool changed = damage_.take(pc_video_frame());
     const auto palette = pc_video_visible_palette();
-    const bool changed =
-        palette != seen_palette_ || std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
-    if (changed) {
-        std::copy(frame.begin(), frame.end(), seen_frame_.begin());
+    if (palette != seen_palette_) {
         seen_palette_ = palette;
-        dirty_ = true;
+        damage_.mark_all();
+        changed = true;
     }
-    if (!dirty_) {
+    if (!damage_.any() && !repaint_ && !expose_) {
         return {changed, MACHINE_NEVER};
     }
     const std::uint64_t now = now_us();
@@ -470,28 +459,77 @@ HostBackend::Presented WindowHost::present() {
     }
     draw();
     last_present_us_ = now;
-    dirty_ = false;
     return {changed, MACHINE_NEVER};
 }
 
-void WindowHost::draw() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-        pc_video_convert_frame(seen_frame_, seen_palette_, pixels, pitch);
-        SDL_UnlockTexture(texture_.get());
+SDL_Surface* WindowHost::canvas_for(SDL_Surface* surface) {
+    if (surface->format->BytesPerPixel == 4) {
+        canvas_.reset();
+        return surface;
     }
-    const Layout at = layout();
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &at.dest);
-    SDL_RenderPresent(renderer_.get());
+    if (!canvas_ || canvas_->w != surface->w || canvas_->h != surface->h) {
+        canvas_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888));
+    }
+    return canvas_.get();
+}
+
+// Scales what changed into the window surface and sends only that to the window system.
+void WindowHost::draw() {
+    SDL_Surface* const surface = SDL_GetWindowSurface(window_.get());
+    SDL_Surface* const canvas = surface != nullptr ? canvas_for(surface) : nullptr;
+    if (canvas == nullptr) {
+        // Nothing to draw into: what changed until now is dropped; the next size change repaints.
+        damage_.take_rects();
+        return;
+    }
+    // A new surface (the window's size changed) holds nothing yet.
+    if (surface != surface_) {
+        surface_ = surface;
+        repaint_ = true;
+    }
+    if (repaint_) {
+        damage_.mark_all();
+        SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
+    }
+    for (std::size_t i = 0; i < canvas_palette_.size(); ++i) {
+        const std::uint32_t rgb = seen_palette_[i];
+        canvas_palette_[i] = SDL_MapRGB(canvas->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+    }
+    const PixelRect box = pc_window_letterbox(surface->w, surface->h, options_.aspect);
+    std::vector<SDL_Rect> drawn;
+    if (SDL_LockSurface(canvas) == 0) {
+        for (const PixelRect& part : damage_.take_rects()) {
+            const PixelRect at =
+                pc_window_draw_part(damage_.copy(), canvas_palette_, box, part, canvas->pixels, canvas->pitch);
+            if (at.w > 0 && at.h > 0) {
+                drawn.push_back({at.x, at.y, at.w, at.h});
+            }
+        }
+        SDL_UnlockSurface(canvas);
+    }
+    if (repaint_) {
+        drawn.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    }
+    if (canvas != surface) {
+        for (const SDL_Rect& rect : drawn) {
+            SDL_Rect to = rect;
+            SDL_BlitSurface(canvas, &rect, surface, &to);
+        }
+    }
+    if (expose_) {
+        drawn.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    }
+    if (!drawn.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_.get(), drawn.data(), static_cast<int>(drawn.size()));
+    }
+    repaint_ = false;
+    expose_ = false;
 }
 
 void WindowHost::sleep_until(std::uint64_t due_us) {
     const std::uint64_t now = now_us();
     if (due_us > now) {
-        const std::uint64_t left = std::min(due_us - now, IDLE_SLICE_US);
+        const std::uint64_t left = std::min(due_us - now, LONGEST_SLEEP_US);
         if (left >= 1000) {
             // Whole milliseconds in the event wait, so a host event ends the sleep at once; the rest below.
             SDL_WaitEventTimeout(nullptr, static_cast<int>(left / 1000));

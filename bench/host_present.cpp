@@ -1,9 +1,11 @@
-// One frame through the colour table: the conversion alone, and converted and presented by the window host
+// One frame through the colour table: the conversion alone, and changed frames presented by the window host
 // (under whatever SDL video driver the environment picks; SDL_VIDEODRIVER=dummy needs no display).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/devices/clock.h"
@@ -38,26 +40,59 @@ void BM_ConvertFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertFrame);
 
-// Each iteration changes every pixel and waits one display refresh, in which the host presents the frame
-// once. Wall time is the refresh; CPU time (of every thread, the renderer's too) is what a frame costs.
-void BM_PresentFrame(benchmark::State& state) {
+// Each iteration changes the frame and waits one display refresh, in which the host presents it once. Wall
+// time is the refresh; CPU time (of every thread, the X server's not included) is what a frame costs. The
+// argument is the window scale; with a display (`xvfb-run -a`) it is the real path.
+void present_each_refresh(benchmark::State& state, void (*change)(std::span<std::uint8_t, VIDEO_FRAME_BYTES>, int)) {
     HostOptions options;
     options.mute = true;
-    options.scale = 3;
+    options.scale = static_cast<int>(state.range(0));
     pc_host_start(options);
     fill_test_picture();
-    pc_machine_pump();
-    const auto frame = pc_video_frame();
-    std::uint8_t shift = 0;
+    pc_clock_wait_us(100'000);
+    int step = 0;
     for (auto _ : state) {
-        ++shift;
-        for (std::size_t i = 0; i < frame.size(); ++i) {
-            frame[i] = static_cast<std::uint8_t>(i % VIDEO_WIDTH + i / VIDEO_WIDTH + shift);
-        }
+        change(pc_video_frame(), ++step);
         pc_clock_wait_us(1'000'000 / 60);
     }
     pc_host_stop();
 }
-BENCHMARK(BM_PresentFrame)->Iterations(120)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// Every pixel changes.
+void BM_PresentWholeFrame(benchmark::State& state) {
+    present_each_refresh(state, [](std::span<std::uint8_t, VIDEO_FRAME_BYTES> frame, int step) {
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            frame[i] = static_cast<std::uint8_t>(i % VIDEO_WIDTH + i / VIDEO_WIDTH + step);
+        }
+    });
+}
+BENCHMARK(BM_PresentWholeFrame)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(6)
+    ->Iterations(120)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A 10 x 10 block moves by two pixels, as the game's cursor does under a moving pointer.
+void BM_PresentMovingCursor(benchmark::State& state) {
+    present_each_refresh(state, [](std::span<std::uint8_t, VIDEO_FRAME_BYTES> frame, int step) {
+        // The block's top-left pixel at step s: along a diagonal, over and over.
+        const auto at = [](int s) { return static_cast<std::size_t>(50 + s % 70 * 2) * (VIDEO_WIDTH + 1); };
+        for (std::size_t row = 0; row < 10; ++row) {
+            std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(at(step - 1) + row * VIDEO_WIDTH), 10, 0);
+            std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(at(step) + row * VIDEO_WIDTH), 10, 15);
+        }
+    });
+}
+BENCHMARK(BM_PresentMovingCursor)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(6)
+    ->Iterations(120)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 //                                             held with drag): CPU of PID, all threads, in % of one core
 //   x_probe idle PID SECONDS                  CPU and wakeups (voluntary context switches, all threads) a second
 //   x_probe keys NAME KEYSYM...               types the keys into the window, 400 ms apart
+//   x_probe move NAME X,Y                     moves the pointer to the window point
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -321,8 +322,20 @@ int keys(Display* display, const char* name, int count, char** names) {
     return 0;
 }
 
+int move(Display* display, const char* name, const char* point) {
+    const Placed at = wait_for_window(display, name);
+    int x = 0;
+    int y = 0;
+    if (std::sscanf(point, "%d,%d", &x, &y) != 2) {
+        std::fprintf(stderr, "x_probe: not a point: %s\n", point);
+        return 2;
+    }
+    move_to(display, at.x + x, at.y + y);
+    return 0;
+}
+
 int usage_error() {
-    std::fprintf(stderr, "usage: x_probe first-pixel|press|motion|idle|keys ... (see the source's first lines)\n");
+    std::fprintf(stderr, "usage: x_probe first-pixel|press|motion|idle|keys|move ... (see the source's first lines)\n");
     return 2;
 }
 
@@ -351,6 +364,9 @@ int main(int argc, char** argv) {
     if (what == "motion" && argc > 4) {
         return motion(display, argv[2], std::atoi(argv[3]), std::atof(argv[4]),
                       argc > 5 && std::strcmp(argv[5], "drag") == 0);
+    }
+    if (what == "move" && argc > 3) {
+        return move(display, argv[2], argv[3]);
     }
     if (what == "keys") {
         return keys(display, argv[2], argc - 3, argv + 3);

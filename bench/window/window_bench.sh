@@ -45,9 +45,12 @@ start() {
     pids+=("$pid")
 }
 
+# The programs are the probe's children, so nobody here reaps them: gone or a zombie is stopped.
+running() { [ -e "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+
 stop() {
     kill -9 "$pid" 2>/dev/null || true
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+    while running "$pid"; do sleep 0.05; done
 }
 
 peak_mb() { awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status"; }

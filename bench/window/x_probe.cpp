@@ -159,6 +159,8 @@ int first_pixel(Display* display, const char* name, char** command) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The program's output is not the probe's: whoever reads the probe's output reads until it ends.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(command[0], command);
         std::perror("x_probe: exec");
         std::_Exit(127);

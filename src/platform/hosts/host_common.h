@@ -38,7 +38,7 @@ public:
     // True when a poll that found nothing to do may sleep (the window host).
     virtual bool sleeps_when_idle() const = 0;
     // Lets machine time run until `due_us` or the next host event, whichever comes first (the window host
-    // wakes at least every 50 ms); keeps the sound side up to date where no audio device drives it.
+    // wakes at least every 10 s); keeps the sound side up to date where no audio device drives it.
     virtual void sleep_until(std::uint64_t due_us) = 0;
 };
 

@@ -1,7 +1,7 @@
 // Measures a program's window from outside, as an X client: how soon its first pixel shows, how soon a button
 // press shows, what pointer motion costs it and how often it wakes when idle. bench/window/window_bench.sh drives
 // it under Xvfb. The program under test is any X program (zeplo, or another game to compare with); the probe
-// finds its top-level window by name.
+// finds its top-level window by its title, or a title that goes on after it with a space.
 //
 //   x_probe first-pixel NAME -- COMMAND...   start COMMAND; ms until its window shows a pixel that is not black
 //                                             (prints "first_pixel_ms PID MS"; the program keeps running)
@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,14 +64,18 @@ std::optional<Window> find_named(Display* display, Window under, const char* nam
     }
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
         XWindowAttributes attributes{};
+        XTextProperty title{};
+        // The name's bytes as they are: ASCII reads the same in every encoding a window may declare.
         if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-            if (std::strcmp(title, name) == 0) {
+            XGetWMName(display, children[i], &title) != 0 && title.value != nullptr) {
+            const std::string_view shown(reinterpret_cast<const char*>(title.value), title.nitems);
+            // A title may say more after the name ("zeplo — stage 12").
+            if (shown == name ||
+                (shown.size() > std::strlen(name) && shown.starts_with(name) && shown[std::strlen(name)] == ' ')) {
                 found = children[i];
             }
-            XFree(title);
+            XFree(title.value);
         }
         if (!found) {
             found = find_named(display, children[i], name);
@@ -177,6 +183,7 @@ int first_pixel(Display* display, const char* name, char** command) {
         sleep_ms(0.5);
     }
     std::printf("first_pixel_ms %d timeout\n", static_cast<int>(pid));
+    kill(pid, SIGKILL);
     return 1;
 }
 

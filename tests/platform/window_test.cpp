@@ -275,6 +275,18 @@ TEST_F(WindowHostTest, KeysReachTheTypeAheadBufferButAltEnterIsTheHosts) {
     EXPECT_EQ(pc_kbd_take(), 0x1E61);
 }
 
+// The play loop polls the mouse, then the keyboard: a key that the mouse poll's pass took in is read by the
+// keyboard poll at once, not after the sleep of an idle poll (seconds without a host event).
+TEST_F(WindowHostTest, AKeyTakenInByAnotherPollIsReadWithoutASleepFirst) {
+    start_window(1, true);
+    pc_clock_wait_us(20'000);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_NONE);
+    pc_mouse_state();
+    const std::uint64_t before = pc_clock_now_us();
+    EXPECT_TRUE(pc_kbd_key_waiting());
+    EXPECT_LT(pc_clock_now_us() - before, 1'000'000U);
+}
+
 std::vector<std::uint8_t> g_raw_bytes;
 
 void raw_keyboard_handler() {

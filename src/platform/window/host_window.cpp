@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/devices/device_feed.h"
@@ -143,6 +144,7 @@ private:
 
     std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
+    bool key_unread_ = false;                                  // a key went into the keyboard since the last sleep
     std::optional<SDL_Point> warped_to_;                       // the motion event our own warp causes is not the user's
     bool x11_ = false;                                         // SDL's X11 driver runs the window
     std::optional<SDL_Rect> covering_;  // the window's place before it was made to cover the display itself
@@ -339,6 +341,7 @@ void WindowHost::handle(const SDL_Event& event) {
         if (const auto host_key = pc_key_from_sdl(key.scancode, key.mod)) {
             held_make_[key.scancode] = host_key->make;
             pc_kbd_host_key(host_key->code);
+            key_unread_ = true;
         }
         break;
     }
@@ -526,6 +529,12 @@ void WindowHost::draw() {
 }
 
 void WindowHost::sleep_until(std::uint64_t due_us) {
+    // A key just typed is read by the main line's next keyboard poll, which may come after a poll of another
+    // device: that one must not sleep first.
+    if (std::exchange(key_unread_, false)) {
+        follow_sound();
+        return;
+    }
     const std::uint64_t now = now_us();
     if (due_us > now) {
         const std::uint64_t left = std::min(due_us - now, LONGEST_SLEEP_US);

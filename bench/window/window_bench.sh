@@ -36,10 +36,14 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # start NAME COMMAND...: starts the program through the probe, which prints the ms to its first pixel; sets
 # $pid and $first_ms.
+# A start whose window shows nothing within the probe's 10 s is tried again.
 start() {
-    local name=$1 line
+    local name=$1 line tries
     shift
-    line=$("$probe" first-pixel "$name" -- "$@")
+    for tries in 1 2 3; do
+        line=$("$probe" first-pixel "$name" -- "$@") && break
+        echo "window_bench: no first pixel from $*, trying again" >&2
+    done
     pid=$(awk '{ print $2 }' <<<"$line")
     first_ms=$(awk '{ print $3 }' <<<"$line")
     pids+=("$pid")

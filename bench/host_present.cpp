@@ -58,6 +58,12 @@ void present_each_refresh(benchmark::State& state, void (*change)(std::span<std:
     pc_host_stop();
 }
 
+// Each present benchmark at window scales 1, 3 and 6, over two seconds of refreshes.
+void at_three_scales(benchmark::internal::Benchmark* b) {
+    b->ArgName("scale")->Arg(1)->Arg(3)->Arg(6)->Iterations(120)->MeasureProcessCPUTime()->Unit(
+        benchmark::kMicrosecond);
+}
+
 // Every pixel changes.
 void BM_PresentWholeFrame(benchmark::State& state) {
     present_each_refresh(state, [](std::span<std::uint8_t, VIDEO_FRAME_BYTES> frame, int step) {
@@ -66,14 +72,7 @@ void BM_PresentWholeFrame(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_PresentWholeFrame)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(6)
-    ->Iterations(120)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentWholeFrame)->Apply(at_three_scales);
 
 // A 10 x 10 block moves by two pixels, as the game's cursor does under a moving pointer.
 void BM_PresentMovingCursor(benchmark::State& state) {
@@ -86,13 +85,6 @@ void BM_PresentMovingCursor(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_PresentMovingCursor)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(6)
-    ->Iterations(120)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentMovingCursor)->Apply(at_three_scales);
 
 }  // namespace

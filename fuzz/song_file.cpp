@@ -8,6 +8,8 @@
 namespace {
 
 constexpr std::uint64_t PLAYED_US = 2'000'000;
+// A song that has just ended starts over at the next timer interrupt: at most 65,536 / 1,193,182 s later.
+constexpr std::uint64_t RESTART_US = 56'000;
 
 }  // namespace
 
@@ -32,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == MDI_OK) {
         now_us += PLAYED_US;
         pc_sound_advance_to(now_us);
+        // Caught between its end and its new start, it must be playing again within one interrupt.
+        for (const std::uint64_t gap_end = now_us + RESTART_US; !mdi_is_playing() && now_us < gap_end;) {
+            now_us += 1'000;
+            pc_sound_advance_to(now_us);
+        }
         fuzz_check(mdi_is_playing(), "a song plays on, starting over at its end");
     }
     mdi_stop();

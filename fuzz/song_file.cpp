@@ -4,12 +4,16 @@
 #include "platform/sound/sound_side.h"
 #include "sound/mdi.h"
 #include "sound/mdi_file.h"
+#include "sound/timer.h"
 
 namespace {
 
 constexpr std::uint64_t PLAYED_US = 2'000'000;
 // A song that has just ended starts over at the next timer interrupt: at most 65,536 / 1,193,182 s later.
 constexpr std::uint64_t RESTART_US = 56'000;
+
+// Such a song is back in the sequencer at the very next interrupt, every time.
+bool starts_over_at_once() { return timer_current_countdown() == 1; }
 
 }  // namespace
 
@@ -34,12 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == MDI_OK) {
         now_us += PLAYED_US;
         pc_sound_advance_to(now_us);
-        // Caught between its end and its new start, it must be playing again within one interrupt.
+        // Caught between its end and its new start, it must be playing again within one interrupt, unless it
+        // has a single delay: a restart skips the first delay, as the original does, so such a song ends and
+        // starts over within every interrupt and is never seen playing. It stays loaded.
         for (const std::uint64_t gap_end = now_us + RESTART_US; !mdi_is_playing() && now_us < gap_end;) {
             now_us += 1'000;
             pc_sound_advance_to(now_us);
         }
-        fuzz_check(mdi_is_playing(), "a song plays on, starting over at its end");
+        fuzz_check(mdi_is_loaded(), "a song stays loaded, playing or starting over");
+        fuzz_check(mdi_is_playing() || starts_over_at_once(), "a song plays on, starting over at its end");
     }
     mdi_stop();
     return 0;

@@ -369,6 +369,11 @@ bool mdi_is_playing() {
     return mdi_playing != 0;
 }
 
+bool mdi_is_loaded() {
+    InterruptsDisabled guard;
+    return mdi_loaded;
+}
+
 bool mdi_is_sound_on() {
     InterruptsDisabled guard;
     return mdi_sound_on != 0;

@@ -25,6 +25,8 @@ void mdi_shutdown();
 // due and returns the interrupts until the next call (1..65,535). Interrupt context.
 std::uint16_t mdi_tick();
 
-// For tests and tools (read only): whether a song plays, and whether the music is on at all.
+// For tests and tools (read only): whether a song plays, whether one is loaded (playing, or over and about to
+// start again), and whether the music is on at all.
 bool mdi_is_playing();
+bool mdi_is_loaded();
 bool mdi_is_sound_on();

@@ -58,9 +58,13 @@ void game_open_stage_pack(const std::filesystem::path& file) {
                              " bytes; a stage file holds 12100, and a stage source begins with \"stage \""};
     }
     g_pack = std::move(pack);
+    game_route_stage_file({game_load_stage_pack, game_save_stage_pack});
 }
 
-void game_close_stage_pack() { g_pack.reset(); }
+void game_close_stage_pack() {
+    g_pack.reset();
+    game_route_stage_file({});
+}
 
 bool game_stage_pack_open() { return g_pack.has_value(); }
 

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <vector>
 
-#include "game/stage_pack.h"
 #include "platform/devices/files.h"
 
 std::int16_t current_stage = 0;
@@ -21,6 +20,7 @@ constinit StageFile g_store{};
 constinit Board g_board = plain_board();
 constinit ClueTable g_row_clues{};
 constinit ClueTable g_column_clues{};
+constinit StageFileRoutes g_routes{};
 
 constexpr int cell_index(int column, int row) { return column * GRID_SIZE + row; }
 
@@ -97,9 +97,11 @@ std::optional<std::size_t> game_load_stages_from(std::string_view name) {
     return total;
 }
 
+void game_route_stage_file(StageFileRoutes routes) { g_routes = routes; }
+
 void game_load_stages() {
-    if (game_stage_pack_open()) {
-        game_load_stage_pack();
+    if (g_routes.load != nullptr) {
+        g_routes.load();
         return;
     }
     game_load_stages_from(STAGE_FILE_NAME);
@@ -116,8 +118,8 @@ bool game_save_stages_to(const std::filesystem::path& path, bool create) {
 }
 
 bool game_save_stages() {
-    if (game_stage_pack_open()) {
-        return game_save_stage_pack();
+    if (g_routes.save != nullptr) {
+        return g_routes.save();
     }
     // Saving never creates the file; without one (or with a directory of that name) the save says why.
     const auto path = pc_files_find(STAGE_FILE_NAME);

@@ -44,6 +44,13 @@ void game_stages_init();
 // Reads up to 12,100 bytes of zeplo.stg into the store; stages the file does not reach keep their bytes.
 // A missing or short file is not reported. With a stage pack open (game/stage_pack.h), its stages instead.
 void game_load_stages();
+// Where game_load_stages and game_save_stages go instead of zeplo.stg: the stage pack plants its own load and
+// save here when it opens and takes them back (nullptr) when it closes.
+struct StageFileRoutes {
+    void (*load)() = nullptr;
+    bool (*save)() = nullptr;
+};
+void game_route_stage_file(StageFileRoutes routes);
 // Writes the store over the existing zeplo.stg (never creates it) as pc_files_replace does: replaced as a
 // whole where that keeps the file as the player set it, else written in place; bytes the file holds beyond
 // 12,100 are kept. A missing, unwritable or irregular file is left as it is, with one line on stderr.

@@ -331,7 +331,7 @@ int keys(Display* display, const char* name, int count, char** names) {
     return 0;
 }
 
-int move(Display* display, const char* name, const char* point) {
+int move_command(Display* display, const char* name, const char* point) {
     const Placed at = wait_for_window(display, name);
     int x = 0;
     int y = 0;
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
                       argc > 5 && std::strcmp(argv[5], "drag") == 0);
     }
     if (what == "move" && argc > 3) {
-        return move(display, argv[2], argv[3]);
+        return move_command(display, argv[2], argv[3]);
     }
     if (what == "keys") {
         return keys(display, argv[2], argc - 3, argv + 3);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "platform/devices/device_feed.h"
 #include "platform/devices/sound_devices.h"
 #include "platform/devices/video.h"
+#include "platform/hosts/frame_damage.h"
 #include "platform/sound/sound_side.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -140,9 +140,8 @@ private:
     bool inside_ = false;                          // the pointer is over the screen
     std::array<std::uint8_t, 0x100> held_make_{};  // make code of each key held, by HID usage
 
-    std::array<std::uint8_t, VIDEO_FRAME_BYTES> seen_frame_{};
+    FrameDamage damage_;
     std::array<std::uint32_t, 256> seen_palette_{};
-    bool dirty_ = true;
     std::optional<std::uint64_t> last_present_us_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(VIDEO_FRAME_BYTES);
 
@@ -321,16 +320,14 @@ EM_BOOL WebHost::on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, vo
 }
 
 HostBackend::Presented WebHost::present() {
-    const auto frame = pc_video_frame();
+    bool changed = damage_.take(pc_video_frame());
     const auto palette = pc_video_visible_palette();
-    const bool changed =
-        palette != seen_palette_ || std::memcmp(frame.data(), seen_frame_.data(), seen_frame_.size()) != 0;
-    if (changed) {
-        std::copy(frame.begin(), frame.end(), seen_frame_.begin());
+    if (palette != seen_palette_) {
         seen_palette_ = palette;
-        dirty_ = true;
+        damage_.mark_all();
+        changed = true;
     }
-    if (!dirty_) {
+    if (!damage_.any()) {
         return {changed, MACHINE_NEVER};
     }
     const std::uint64_t now = now_us();
@@ -342,10 +339,11 @@ HostBackend::Presented WebHost::present() {
     std::transform(seen_palette_.begin(), seen_palette_.end(), canvas_palette.begin(), [](std::uint32_t rgb) {
         return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
     });
-    pc_video_convert_frame(seen_frame_, canvas_palette, rgba_.data(), VIDEO_WIDTH * 4);
+    // The canvas takes the whole frame each time.
+    pc_video_convert_frame(damage_.copy(), canvas_palette, rgba_.data(), VIDEO_WIDTH * 4);
     web_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
     last_present_us_ = now;
-    dirty_ = false;
+    damage_.clear();
     return {changed, MACHINE_NEVER};
 }
 

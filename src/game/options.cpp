@@ -1,23 +1,18 @@
 #include "game/options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <system_error>
 
-namespace {
+#include "platform/devices/files.h"
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+namespace {
 
 bool holds_game_data(const std::filesystem::path& dir) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (same_name(name, "zeplo.stg") || same_name(name, "zeplo.gpg")) return true;
+        if (pc_files_same_name(name, "zeplo.stg") || pc_files_same_name(name, "zeplo.gpg")) return true;
     }
     return false;
 }

@@ -14,13 +14,13 @@ namespace {
 
 std::filesystem::path g_data_dir = ".";
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool pc_files_same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
-
-}  // namespace
 
 void pc_files_set_data_dir(const std::filesystem::path& dir) { g_data_dir = dir; }
 
@@ -40,7 +40,7 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
         return exact;
     }
     for (const auto& entry : std::filesystem::directory_iterator(g_data_dir, error)) {
-        if (entry.is_regular_file(error) && same_ignoring_case(entry.path().filename().string(), name)) {
+        if (entry.is_regular_file(error) && pc_files_same_name(entry.path().filename().string(), name)) {
             return entry.path();
         }
     }

@@ -17,6 +17,8 @@ const std::filesystem::path& pc_files_data_dir();
 // The path of an existing file of that name in the data directory, the case ignored (an exact match wins).
 // A name with a directory part is taken as a path of its own, relative to the current directory.
 std::optional<std::filesystem::path> pc_files_find(std::string_view name);
+// Whether two file names are the same name to the data directory: the case of ASCII letters ignored.
+bool pc_files_same_name(std::string_view a, std::string_view b);
 
 // How pc_files_replace treats the file it replaces.
 enum class FileReplace : std::uint8_t {

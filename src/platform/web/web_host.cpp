@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/devices/device_feed.h"
+#include "platform/devices/files.h"
 #include "platform/devices/sound_devices.h"
 #include "platform/devices/video.h"
 #include "platform/hosts/frame_damage.h"
@@ -47,23 +48,17 @@ struct AudioStream {
 };
 constinit AudioStream audio;
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Copies the build's data files into the data directory, all but a stage file the player already keeps there:
 // the pictures and songs follow the build, the stages are the player's.
 void web_unpack_data(const std::filesystem::path& data_dir) {
     std::error_code error;
     bool kept_stages = false;
     for (const auto& entry : std::filesystem::directory_iterator(data_dir, error)) {
-        kept_stages = kept_stages || same_name(entry.path().filename().string(), STAGE_FILE);
+        kept_stages = kept_stages || pc_files_same_name(entry.path().filename().string(), STAGE_FILE);
     }
     for (const auto& entry : std::filesystem::directory_iterator(PACKED_DATA_DIR, error)) {
         const std::string name = entry.path().filename().string();
-        if (kept_stages && same_name(name, STAGE_FILE)) {
+        if (kept_stages && pc_files_same_name(name, STAGE_FILE)) {
             continue;
         }
         std::filesystem::copy_file(entry.path(), data_dir / name, std::filesystem::copy_options::overwrite_existing,

@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "commands.h"
 #include "description.h"
 #include "non_file.h"
+#include "platform/formats/output_file.h"
 #include "platform/formats/png_image.h"
 #include "stage_png.h"
 
@@ -30,11 +30,9 @@ constexpr std::array<FormatName, 3> FORMATS = {{
 }};
 
 bool write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+    std::string message;
+    if (!pc_output_write_file(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
         return false;
     }
     return true;

@@ -6,21 +6,15 @@
 
 namespace {
 
-constexpr std::uint64_t POLL_STEP_US = 1'000;
-constexpr std::uint64_t US_PER_SECOND = 1'000'000;
-constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
-
 std::atomic<void (*)(bool)> g_delivery{nullptr};
 
 // Virtual time from midnight, with the planted event delivery run at every pass.
 class UntimedMachine final : public Machine {
 public:
     std::uint64_t now_us() const override { return now_us_.load(std::memory_order_relaxed); }
-    std::uint32_t seconds_of_day() const override {
-        return static_cast<std::uint32_t>(now_us() / US_PER_SECOND % SECONDS_PER_DAY);
-    }
+    std::uint32_t seconds_of_day() const override { return pc_virtual_seconds_of_day(now_us()); }
     void pump_expecting(std::uint64_t /*change_us*/) override {
-        now_us_.fetch_add(POLL_STEP_US, std::memory_order_relaxed);
+        now_us_.fetch_add(VIRTUAL_POLL_STEP_US, std::memory_order_relaxed);
         pass(true);
     }
     void wait_until(std::uint64_t deadline_us) override {

@@ -8,6 +8,13 @@
 
 inline constexpr std::uint64_t MACHINE_NEVER = std::numeric_limits<std::uint64_t>::max();
 
+// Virtual time, as the devices' own machine and the headless host keep it: a poll lets 1 ms pass, and the clock
+// starts at midnight, so the same input always gives the same run.
+inline constexpr std::uint64_t VIRTUAL_POLL_STEP_US = 1'000;
+constexpr std::uint32_t pc_virtual_seconds_of_day(std::uint64_t now_us) {
+    return static_cast<std::uint32_t>(now_us / 1'000'000 % 86'400);
+}
+
 // Thrown out of any device call that polls or waits when the user closes the window or the script has ended.
 // The program catches it at its entry and runs its normal shut-down; no device call throws it again after it
 // was thrown once.

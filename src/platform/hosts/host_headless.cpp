@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr std::uint64_t POLL_STEP_US = 1'000;
-constexpr std::uint64_t US_PER_SECOND = 1'000'000;
-constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
-
 class HeadlessHost final : public HostBackend {
 public:
     explicit HeadlessHost(const HostOptions& options) : options_(options) {}
@@ -28,10 +24,8 @@ public:
     }
 
     std::uint64_t now_us() const override { return now_us_; }
-    std::uint32_t seconds_of_day() const override {
-        return static_cast<std::uint32_t>(now_us_ / US_PER_SECOND % SECONDS_PER_DAY);
-    }
-    void poll_step() override { advance_to(now_us_ + POLL_STEP_US); }
+    std::uint32_t seconds_of_day() const override { return pc_virtual_seconds_of_day(now_us_); }
+    void poll_step() override { advance_to(now_us_ + VIRTUAL_POLL_STEP_US); }
     bool take_events() override { return false; }
     void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
     bool quit_requested() const override { return false; }

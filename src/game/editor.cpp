@@ -61,7 +61,8 @@ void game_editor_loop() {
         game_caption_tick();
         game_buttons = static_cast<std::int16_t>(mouse_get_state(&game_pointer_x, &game_pointer_y));
         // A left button held on the edit button longer than play mode's 200 ms wait ends the editor at once,
-        // and play mode enters it again: the two alternate while the button stays down, as in the original.
+        // and play mode enters it again: the two alternate while the button stays down. Kept on purpose: both
+        // modes act on a button that is down, not on a fresh press.
         if (game_left_on(CHECK_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
         if (game_left_on(EDIT_BUTTON_RECT)) game_buttons = LEAVE_EDITOR;
         if (game_left_on(HELP_BUTTON_RECT)) game_show_help(2);

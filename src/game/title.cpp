@@ -26,7 +26,7 @@ struct TitleLine {
     std::int16_t colour;
 };
 
-// Lines 2 to 11, drawn plain; the warning about the mouse driver is said four times, as the original does.
+// Lines 2 to 11, drawn plain; the warning about the mouse driver is said four times, on purpose, for emphasis.
 constexpr TitleLine PLAIN_LINES[] = {
     {60, 26, CREDIT_LINE, 1},   {13, 42, DATE_LINE, 4},   {10, 70, WARNING_LINE, 12}, {15, 86, MOUSE_ONLY_LINE, 14},
     {15, 99, G_MOUSE_LINE, 13}, {10, 114, HANG_LINE, 15}, {10, 130, HANG_LINE, 15},   {10, 146, HANG_LINE, 15},

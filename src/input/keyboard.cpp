@@ -28,7 +28,8 @@ void kbd_flush() {
 void kbd_stuff_key(KeyCode key) { pc_kbd_replace(key); }
 
 KeyCode kbd_get_key() {
-    // Only the last of the keys typed since the last read counts; the earlier ones are lost, as in the original.
+    // Only the last of the keys typed since the last read counts; the earlier ones are lost. Kept on purpose:
+    // keys pressed while the game is busy do not pile up and play out afterwards.
     KeyCode key = pc_kbd_take();
     while (pc_kbd_key_waiting()) {
         key = pc_kbd_take();

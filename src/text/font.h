@@ -14,7 +14,7 @@
 #include <text_font_glyphs.h>
 
 // Vowel glyph of each medial value 2..29 (index medial - 2). The values 2 (no vowel), 8, 9, 16, 17, 24 and 25
-// are not vowels and point at ㅏ, as in the original.
+// are not vowels and point at ㅏ, the first vowel glyph, so every medial value draws from inside the table.
 inline constexpr std::array<std::uint8_t, 28> MEDIAL_GLYPH_INDEX = {
     0, 0, 1,  2,  3,  4,           // (none) ㅏ ㅐ ㅑ ㅒ ㅓ
     0, 0, 5,  6,  7,  8,  9,  10,  // - - ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ

@@ -1,9 +1,9 @@
 // Saving a file whole. Where a new file can carry everything the old one had (its owner, group and mode, its
 // only name, its length), the content goes to an unnamed temporary file beside it, flushed to disk and renamed
 // over the old one, so the file on disk is the old one or the new one even after a power loss. Everywhere else
-// the content is written into the file in place, at offset 0 in one write, as the game always did: a file the
-// player protected, shared through hard links or owned by another user stays what it was, and bytes beyond
-// the content are never read or touched.
+// the content is written into the file in place, at offset 0 in one write: a file the player protected,
+// shared through hard links or owned by another user stays what it was, and bytes beyond the content are never
+// read or touched.
 #include <array>
 #include <cerrno>
 #include <cstdio>

@@ -17,7 +17,7 @@ constexpr std::string_view HELP =
     "  --data DIR        the data directory\n"
     "  --scale N         window scale 1..16 (default: the largest that fits the display)\n"
     "  --fullscreen      start in fullscreen (Alt+Enter toggles it)\n"
-    "  --no-aspect       square pixels instead of the 4:3 picture of the original display\n"
+    "  --no-aspect       square pixels instead of the 4:3 screen the game was made for\n"
     "  --mute            no audio device and no FM chip\n"
     "  --opl nuked|mame  the FM chip emulator (default: nuked)\n"
     "  --wav FILE        record everything sounded, 16-bit PCM\n"

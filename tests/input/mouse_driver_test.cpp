@@ -36,19 +36,24 @@ TEST_F(MouseDriverTest, OneHandlerCallPerEventInOrderAsTheMaskSelects) {
     pc_mouse_host_event(0, 10, 20);    // motion
     pc_mouse_host_event(0, 10, 20);    // nothing changed: no event
     pc_mouse_host_event(1, 10, 20);    // left down
-    pc_mouse_host_event(3, 10, 20);    // right down only: not in the mask
-    pc_mouse_host_event(2, 10, 20);    // left up
+    pc_mouse_host_event(0, 10, 20);    // left up
+    pc_mouse_host_event(2, 10, 20);    // right down only: not in the mask
     pc_mouse_host_event(2, 700, 250);  // motion, clamped to the ranges
-    // Each press holds back what follows until a state query has reported it.
+    // The press waits for the main line's next call after the move.
     pc_mouse_deliver_events();
     pc_mouse_deliver_events();
-    EXPECT_EQ(seen, (std::vector<Seen>{{0, 10, 20}, {1, 10, 20}}));
-    EXPECT_EQ(pc_mouse_state().buttons, 1);
-    EXPECT_EQ(pc_mouse_state().buttons, 3);  // the right press, which the mask hides from the handler
-    const MouseDriverState state = pc_mouse_state();
-    EXPECT_EQ(state.buttons, 2);
-    EXPECT_EQ(state.x, 639);
-    const std::vector<Seen> expected = {{0, 10, 20}, {1, 10, 20}, {2, 10, 20}, {2, 639, 199}};
+    EXPECT_EQ(seen, (std::vector<Seen>{{0, 10, 20}}));
+    // Each change of the buttons then holds back what follows until a state query has reported it.
+    std::vector<std::uint16_t> reported;
+    for (int query = 0; query < 20; ++query) {
+        const std::uint16_t buttons = pc_mouse_state().buttons;
+        if (reported.empty() || reported.back() != buttons) {
+            reported.push_back(buttons);
+        }
+    }
+    EXPECT_EQ(reported, (std::vector<std::uint16_t>{0, 1, 0, 2}));  // the right press is hidden from the handler
+    EXPECT_EQ(pc_mouse_state().x, 639);
+    const std::vector<Seen> expected = {{0, 10, 20}, {1, 10, 20}, {0, 10, 20}, {2, 639, 199}};
     EXPECT_EQ(seen, expected);
 }
 

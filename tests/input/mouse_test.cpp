@@ -51,10 +51,20 @@ protected:
     static ScreenPage screen() { return gfx_page_address(0); }
     static std::uint8_t pixel(int x, int y) { return screen()[static_cast<std::size_t>(y * SCREEN_WIDTH + x)]; }
 
-    // One host event in driver units, delivered by a state query as the game's loops make them.
+    // One host event in driver units, delivered by the state queries of a loop that reads the buttons: a press
+    // that comes with a jump arrives as the move, then the press; a letting go of one of two buttons after the
+    // packet time. Queries until the buttons are the event's and the state holds still.
     static void event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
         pc_mouse_host_event(buttons, x, y);
-        pc_mouse_state();
+        MouseDriverState last = pc_mouse_state();
+        for (int query = 0; query < 50; ++query) {
+            const MouseDriverState state = pc_mouse_state();
+            if (state.buttons == buttons && state.buttons == last.buttons && state.x == last.x && state.y == last.y) {
+                return;
+            }
+            last = state;
+        }
+        ADD_FAILURE() << "the driver never reported buttons " << buttons;
     }
     static void ticks(int count) {
         for (int i = 0; i < count; ++i) {
@@ -234,8 +244,10 @@ TEST_F(MouseTest, CursorDrawsOnPageZeroWhateverPageIsCurrent) {
 }
 
 TEST_F(MouseTest, TapArrivingAsOneBatchIsSeenHeldByThePollingLoops) {
-    // Press and release reach the host together (a touchpad tap). Play mode polls the keys, then asks the
-    // driver for the buttons: the press is delivered during the key poll and must still be held when asked.
+    // Press and release reach the host together (a touchpad tap) where the pointer rests. Play mode polls the
+    // keys, then asks the driver for the buttons: the press is delivered during the key poll and must still be
+    // held when asked.
+    event(0, 80, 80);
     pc_mouse_host_event(1, 80, 80);
     pc_mouse_host_event(0, 80, 80);
     EXPECT_EQ(kbd_poll(), 0);
@@ -356,7 +368,9 @@ TEST_F(MouseTest, KeysPlantedByHooksEndAWaitingGetKeyWithTheLastOne) {
     pc_kbd_host_key(0x1E61);
     pc_mouse_host_event(0, 40, 40);
     EXPECT_EQ(kbd_get_key(), KEY_LEFT);
+    // A press that comes with a jump: the move is read first, the press plants Enter after it.
     pc_mouse_host_event(1, 200, 40);
+    EXPECT_EQ(kbd_get_key(), KEY_LEFT);
     EXPECT_EQ(kbd_get_key(), KEY_ENTER);
     EXPECT_EQ(kbd_poll(), 0);
 }
@@ -413,9 +427,10 @@ TEST_F(MouseTest, DoubleClickCountsBiosTicksFromTheRelease) {
 }
 
 TEST_F(MouseTest, MotionBetweenReleaseAndPressOrWithTheReleasePreventsADoubleClick) {
-    // A release that brings motion.
+    // A release that brings motion. The driver hands such a host event on as the move, then the release, so
+    // the handler is called with it directly.
     event(1, 60, 60);
-    event(0, 70, 60);
+    mouse_event_handler(0, 70, 60);
     event(1, 70, 60);
     EXPECT_EQ(mouse_double_clicked, 0);
     event(0, 70, 60);

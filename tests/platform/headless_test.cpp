@@ -86,9 +86,10 @@ TEST_F(Headless, PointerCommandsBecomeMouseEventsInDriverUnits) {
     while (pc_clock_now_us() < 120'000) {
         pc_mouse_state();
     }
+    // A press that comes with a move of the pointer follows it once the program has queried the move.
     using Event = std::tuple<std::uint64_t, std::uint16_t, std::uint16_t, std::uint16_t>;
     const std::vector<Event> expected = {
-        {20'000, 0, 200, 50},  {30'000, 0, 638, 199}, {30'000, 2, 638, 199},
+        {20'000, 0, 200, 50},  {30'000, 0, 638, 199}, {32'000, 2, 638, 199},
         {80'000, 0, 638, 199}, {90'000, 1, 638, 199}, {100'000, 0, 638, 199},
     };
     EXPECT_EQ(g_events, expected);

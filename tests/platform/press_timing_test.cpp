@@ -39,7 +39,8 @@ std::uint64_t g_poll_cost_us = 0;
 
 class SleepingHost final : public HostBackend {
 public:
-    void begin() override {}
+    // The pointer rests where the batches press.
+    void begin() override { pc_mouse_host_event(0, 200, 100); }
     std::uint64_t now_us() const override { return now_us_; }
     std::uint32_t seconds_of_day() const override { return 0; }
     // Wall time that the main line spends between two polls.
@@ -136,7 +137,7 @@ const std::vector<Case>& cases() {
         {"press during a sleep, held", Loop::play, 0, {{77 * MS, {1}}, {300 * MS, {0}}}, 1, 0},
         {"two taps in one batch", Loop::play, 0, {{10 * MS, {1, 0, 1, 0}}}, 2, 60 * MS},
         {"taps 40 ms apart", Loop::play, 1 * MS, {{10 * MS, {1, 0}}, {50 * MS, {1, 0}}, {90 * MS, {1, 0}}}, 3, 3 * MS},
-        {"tap while the main line waits", Loop::play_with_wait, 0, {{15 * MS, {1, 0}}, {100 * MS, {1, 0}}}, 2, 30 * MS},
+        {"tap while the main line waits", Loop::play_with_wait, 0, {{15 * MS, {1, 0}}, {100 * MS, {1, 0}}}, 2, 31 * MS},
         {"tap, latch loop", Loop::latches, 0, {{10 * MS, {1, 0}}}, 1, 0},
         // A loop that only watches the latches sees each press and each release for 50 ms.
         {"two taps in one batch, latch loop", Loop::latches, 2 * MS, {{10 * MS, {1, 0, 1, 0}}}, 2, 120 * MS},

@@ -7,6 +7,7 @@
 
 #include "host_fixture.h"
 #include "platform/devices/clock.h"
+#include "platform/devices/device_feed.h"
 #include "platform/devices/keyboard_bios.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video.h"
@@ -251,9 +252,15 @@ TEST_F(WindowHostTest, ButtonsAreTheDriversMask) {
         {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 4},   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 6},
         {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 6},  // the PC mouse has three buttons
     };
+    push_motion(10, 20);
     for (const Step& step : steps) {
         push_button(step.type, step.button, 10, 20);
-        const MouseDriverState state = pc_mouse_state();
+        // Letting go of one of two held buttons reaches the driver once the packet time has passed.
+        MouseDriverState state = pc_mouse_state();
+        const std::uint64_t until = pc_clock_now_us() + 10 * MOUSE_PACKET_US;
+        while (state.buttons != step.held && pc_clock_now_us() < until) {
+            state = pc_mouse_state();
+        }
         EXPECT_EQ(state.buttons, step.held);
         EXPECT_EQ(state.x, 20);
         EXPECT_EQ(state.y, 20);

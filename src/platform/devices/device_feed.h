@@ -9,29 +9,36 @@
 #include "platform/devices/keyboard_bios.h"
 #include "platform/devices/video.h"
 
+// A mouse of the game's time sends its state in packets: a serial mouse at 1,200 baud one of 3 bytes every
+// 25 ms at most. Changes of the buttons in one direction within this time are one change.
+inline constexpr std::uint64_t MOUSE_PACKET_US = 20'000;
+
 // A mouse event as the host saw it: the buttons held (driver mask) and the position in driver units
-// (x 0..639, y 0..199, before clamping to the ranges). Queued; delivered to the registered handler by
-// pc_mouse_deliver_events, one event per call of the handler, in order.
+// (x 0..639, y 0..199, before clamping to the ranges), at the machine time of the call. Queued; delivered to
+// the registered handler by pc_mouse_deliver_events as packets, one per call of the handler, in order.
 void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y);
 // Relative motion in host pixels (for a grabbed pointer), scaled by the mickey ratio and sensitivity.
 void pc_mouse_host_motion(int dx, int dy);
 // Whether a pointing device exists (the headless host and the window host both say yes).
 void pc_mouse_host_set_present(bool present);
-// Runs the handler for every queued event, unless a handler is already running (an event that arrives while a
-// hook waits is delivered after the handler returns). After a press the next change of the buttons is held
-// back, with everything behind it, until pc_mouse_machine_entered lets it go, and after a release the next
-// press, so the main line sees every click held and let go, however quickly the host's presses and releases
-// came; motion in between is delivered. True when an event changed the state. Called by every pass of a
-// machine.
+// Runs the handler for the queued events that may go now, unless a handler is already running (an event that
+// arrives while a hook waits is delivered after the handler returns). Motion with no button held goes at once.
+// A change of the buttons, and motion with a button held, waits until the main line has seen the packet
+// before: after motion its next call, after a change of the buttons its next state query (or, for a main
+// line that does not query, 50 ms of its calls). Changes in one direction within MOUSE_PACKET_US of each other
+// are one packet; a letting go of one of two held buttons waits that long for the other; a change that comes
+// with a move of the pointer is delivered as the move, then the change. True when a packet changed the state.
+// Called by every pass of a machine.
 bool pc_mouse_deliver_events();
-// The main line enters the machine (a poll or a wait begins; a hook's nested calls do not count). A change of
-// the buttons that the main line has read with pc_mouse_state lets the next change come; so does one that a
-// main line which does not query the state (it watches the latches) has had 50 ms to see since it first came
-// back. Called before the first pass.
+// The main line enters the machine (a poll or a wait begins; a hook's nested calls do not count): where the
+// main line's look ends a wait of the queue, it ends here. Called before the first pass.
 void pc_mouse_machine_entered();
 // When a pump may sleep until, for the driver: a millisecond from now while a change waits for a main line that
 // queries the state, the end of the 50 ms while one waits for a loop that watches the latches, else MACHINE_NEVER.
 std::uint64_t pc_mouse_hold_due_us();
+// When a letting go that waits for its partner goes alone, if no host event comes first; else MACHINE_NEVER.
+// Every pass, in a wait too, is due by then.
+std::uint64_t pc_mouse_packet_due_us();
 // Where the host pointer should be after pc_mouse_set_position (driver units); the window host warps its pointer.
 struct MouseWarp {
     bool pending;

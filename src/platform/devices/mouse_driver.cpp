@@ -1,5 +1,16 @@
 // The mouse driver device: position, buttons and ranges in driver units, and the queue of host events that
-// reaches the registered handler one event at a time, on the main line, never re-entrantly.
+// reaches the registered handler as packets, one at a time, on the main line, never re-entrantly.
+//
+// A mouse of the game's time reports its whole state in packets, at most one every few tens of milliseconds,
+// and the game's main line runs between two of them. Host events come faster and in bursts, so the driver
+// hands them on as such a mouse would:
+// - motion with no button held goes at once, so the cursor follows the pointer;
+// - a change of the buttons, and motion with a button held (a drag step), waits until the main line has seen
+//   the packet before it: after motion, until its next call; after a change of the buttons, until it has read
+//   the state, or, for a loop that only watches the latches, has had BUTTONS_SEEN_US of its own calls;
+// - changes of the buttons in one direction within one packet time are one change, so both buttons pressed
+//   or let go together act together; letting go of one of two held buttons waits that long for the other;
+// - a change never rides on a jump of the pointer: the move goes first, the change at the main line's next call.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -11,18 +22,14 @@
 
 namespace {
 
-constexpr std::uint16_t X_MAX_AFTER_RESET = 639;
-constexpr std::uint16_t Y_MAX_AFTER_RESET = 199;
-constexpr std::uint16_t RATIO_X_AFTER_RESET = 8;  // mickeys per 8 driver units
-constexpr std::uint16_t RATIO_Y_AFTER_RESET = 16;
-constexpr std::uint16_t SPEED_AFTER_RESET = 50;  // 50 is the speed of the mickey ratio itself
 constexpr std::uint16_t BUTTON_MASK = 0x07;
 constexpr std::size_t QUEUE_SLOTS = 256;
-// How long a change of the buttons holds back the next change, once the main line runs again, when nobody asks
-// for the state (see pc_mouse_machine_entered).
-constexpr std::uint64_t BUTTONS_HOLD_US = 50'000;
-// A main line that queried the state this recently is a loop that reads the buttons: it gets every change in
-// a query, however long it takes to come back.
+// How long a change of the buttons stays the state for a main line that never asks for it (it watches the
+// latches), counted from its first call after the change: as long as a quick click lasts.
+constexpr std::uint64_t BUTTONS_SEEN_US = 50'000;
+// A main line that queried the state this recently is a loop that reads the buttons: a change waits for its
+// query however long it takes to come back, and a pump in between naps a moment at most, enough for a browser
+// page's clock to move on.
 constexpr std::uint64_t READER_WINDOW_US = 250'000;
 constexpr std::uint64_t READER_NAP_US = 1'000;
 
@@ -30,6 +37,63 @@ struct HostEvent {
     std::uint16_t buttons;
     std::uint16_t x;
     std::uint16_t y;
+    std::uint64_t at_us;  // machine time when the host fed it
+};
+
+// A queue of fixed capacity in one array, in arrival order.
+template <typename T, std::size_t N>
+class Ring {
+public:
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == N; }
+    std::size_t size() const { return count_; }
+    T& operator[](std::size_t i) { return slots_[(first_ + i) % N]; }
+    const T& operator[](std::size_t i) const { return slots_[(first_ + i) % N]; }
+    T& front() { return (*this)[0]; }
+    T& back() { return (*this)[count_ - 1]; }
+    // Precondition: not full.
+    void push_back(const T& item) {
+        slots_[(first_ + count_) % N] = item;
+        ++count_;
+    }
+    void pop_front(std::size_t count = 1) {
+        first_ = (first_ + count) % N;
+        count_ -= count;
+    }
+    void clear() { count_ = 0; }
+
+private:
+    std::array<T, N> slots_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+// What the next packet waits for, weakest first. A main line that queries the state has seen a packet once
+// it queried in a call begun after the packet went (the query of the call that delivered it may be the
+// cursor's, not the one of the loop that acts on the buttons). One that does not query has seen it:
+enum class Gate : std::uint8_t {
+    open,  // nothing
+    turn,  // after a move: once a whole call, begun after the move, has ended
+    look,  // after a change of the buttons: once BUTTONS_SEEN_US have passed since its first call after it
+};
+
+struct Delivery {
+    Gate gate = Gate::open;
+    int calls_back = 0;                         // calls of the main line begun since the last packet, up to 2
+    std::uint64_t back_since_us = 0;            // when the first of them began
+    std::optional<std::uint64_t> last_read_us;  // the main line's last state query
+    bool unread = false;                        // a packet changed the state since that query
+};
+
+// What a reset puts back: the ranges, the mickey ratio and the speeds.
+struct PointerSettings {
+    std::uint16_t x_min = 0, x_max = 639;
+    std::uint16_t y_min = 0, y_max = 199;
+    std::uint16_t ratio_x = 8, ratio_y = 16;  // mickeys per 8 driver units
+    std::uint16_t speed_x = 50, speed_y = 50;
+    // Relative motion keeps its remainders so slow host motion still moves the pointer: units of
+    // 1 / (ratio * speed) driver units.
+    long remainder_x = 0, remainder_y = 0;
 };
 
 struct MouseDevice {
@@ -37,49 +101,40 @@ struct MouseDevice {
     std::uint16_t buttons = 0;
     std::uint16_t x = 0;
     std::uint16_t y = 0;
-    std::uint16_t x_min = 0, x_max = X_MAX_AFTER_RESET;
-    std::uint16_t y_min = 0, y_max = Y_MAX_AFTER_RESET;
-    std::uint16_t ratio_x = RATIO_X_AFTER_RESET, ratio_y = RATIO_Y_AFTER_RESET;
-    std::uint16_t speed_x = SPEED_AFTER_RESET, speed_y = SPEED_AFTER_RESET;
-    // Relative motion keeps its remainders so slow host motion still moves the pointer: units of
-    // 1 / (ratio * speed) driver units.
-    long remainder_x = 0, remainder_y = 0;
+    PointerSettings settings;
     MouseEventHandler handler = nullptr;
     std::uint16_t event_mask = 0;
-    std::array<HostEvent, QUEUE_SLOTS> queue{};
-    std::size_t queue_first = 0;
-    std::size_t queue_count = 0;
+    Ring<HostEvent, QUEUE_SLOTS> queue;
     bool delivering = false;
-    // After a change of the buttons: the next change waits until the main line has read the state, or has had
-    // BUTTONS_HOLD_US to see it since it first came back to the machine with the change delivered
-    // (looked_from_us). After a release only the next press waits: buttons let go together stay together.
-    bool holding = false;
-    bool holding_releases = false;
-    bool change_read = false;
-    std::optional<std::uint64_t> looked_from_us;
-    std::optional<std::uint64_t> last_read_us;  // the main line's last state query
-    bool unread = false;                        // an event changed the state since the main line last queried it
+    Delivery delivery;
     MouseWarp warp{};
 };
 
 constinit MouseDevice mouse{};
 
-std::uint16_t clamp_x(long x) { return static_cast<std::uint16_t>(std::clamp<long>(x, mouse.x_min, mouse.x_max)); }
-std::uint16_t clamp_y(long y) { return static_cast<std::uint16_t>(std::clamp<long>(y, mouse.y_min, mouse.y_max)); }
+// 50 is the speed at which the mickey ratio alone applies.
+constexpr long SPEED_OF_THE_RATIO = PointerSettings{}.speed_x;
+
+std::uint16_t clamp_x(long x) {
+    return static_cast<std::uint16_t>(std::clamp<long>(x, mouse.settings.x_min, mouse.settings.x_max));
+}
+std::uint16_t clamp_y(long y) {
+    return static_cast<std::uint16_t>(std::clamp<long>(y, mouse.settings.y_min, mouse.settings.y_max));
+}
 
 void clamp_position() {
     mouse.x = clamp_x(mouse.x);
     mouse.y = clamp_y(mouse.y);
 }
 
-// The event bits a change from the current state to `event` makes (function 0Ch's mask bits).
-std::uint16_t event_bits(const HostEvent& event, std::uint16_t x, std::uint16_t y) {
+// The event bits a change from the current state to `buttons` at x, y makes (function 0Ch's mask bits).
+std::uint16_t event_bits(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     std::uint16_t bits = 0;
     if (x != mouse.x || y != mouse.y) {
         bits |= MOUSE_EVENT_MOTION;
     }
-    const std::uint16_t pressed = event.buttons & ~mouse.buttons;
-    const std::uint16_t released = mouse.buttons & ~event.buttons;
+    const std::uint16_t pressed = buttons & ~mouse.buttons;
+    const std::uint16_t released = mouse.buttons & ~buttons;
     constexpr std::array<std::array<std::uint16_t, 2>, 3> BUTTON_BITS = {{
         {MOUSE_EVENT_LEFT_DOWN, MOUSE_EVENT_LEFT_UP},
         {MOUSE_EVENT_RIGHT_DOWN, MOUSE_EVENT_RIGHT_UP},
@@ -105,24 +160,78 @@ public:
     Delivering& operator=(const Delivering&) = delete;
 };
 
-bool main_line_reads(std::uint64_t now) { return mouse.last_read_us && now < *mouse.last_read_us + READER_WINDOW_US; }
+bool main_line_reads(std::uint64_t now) {
+    const auto& read = mouse.delivery.last_read_us;
+    return read && now < *read + READER_WINDOW_US;
+}
 
-void reset_ranges_and_speeds() {
-    mouse.x_min = 0;
-    mouse.x_max = X_MAX_AFTER_RESET;
-    mouse.y_min = 0;
-    mouse.y_max = Y_MAX_AFTER_RESET;
-    mouse.ratio_x = RATIO_X_AFTER_RESET;
-    mouse.ratio_y = RATIO_Y_AFTER_RESET;
-    mouse.speed_x = SPEED_AFTER_RESET;
-    mouse.speed_y = SPEED_AFTER_RESET;
-    mouse.remainder_x = 0;
-    mouse.remainder_y = 0;
+bool moves(const HostEvent& event) { return clamp_x(event.x) != mouse.x || clamp_y(event.y) != mouse.y; }
+
+// The next change of the buttons as one packet: the queued events from the front on that go on in the
+// direction of the first (pressing only, or letting go only) within one packet time of it. Presses stop at
+// the first move, so the pressed place is the one pressed; a letting go of one of two buttons takes the moves
+// that come before the other.
+struct Gathered {
+    HostEvent packet;
+    std::size_t events;  // queued events it stands for
+    bool last;           // it reaches the end of the queue: what follows has not come yet
+};
+
+Gathered gather_change() {
+    const HostEvent& first = mouse.queue.front();
+    const bool presses = (first.buttons & ~mouse.buttons) != 0;
+    const bool releases = (mouse.buttons & ~first.buttons) != 0;
+    Gathered gathered{first, 1, mouse.queue.size() == 1};
+    if (presses == releases) {
+        return gathered;
+    }
+    for (std::size_t i = 1; i < mouse.queue.size(); ++i) {
+        const HostEvent& next = mouse.queue[i];
+        const HostEvent& so_far = gathered.packet;
+        const bool onward =
+            presses ? (next.buttons & so_far.buttons) == so_far.buttons && next.x == so_far.x && next.y == so_far.y
+                    : so_far.buttons != 0 && (next.buttons & ~so_far.buttons) == 0;
+        if (!onward || next.at_us >= first.at_us + MOUSE_PACKET_US) {
+            return gathered;
+        }
+        gathered = {{next.buttons, next.x, next.y, first.at_us}, i + 1, i + 1 == mouse.queue.size()};
+    }
+    return gathered;
+}
+
+// The next packet waits for the main line to see this one.
+void close_gate(Gate gate) {
+    Delivery& delivery = mouse.delivery;
+    delivery.gate = std::max(delivery.gate, gate);
+    delivery.calls_back = 0;
+}
+
+// A letting go of one of two held buttons whose partner may still come within the packet time.
+bool waits_for_partner(const Gathered& gathered, std::uint64_t now) {
+    const bool lets_go = (mouse.buttons & ~gathered.packet.buttons) != 0;
+    return lets_go && gathered.packet.buttons != 0 && gathered.last && now < gathered.packet.at_us + MOUSE_PACKET_US;
+}
+
+// Hands one packet to the handler; true when it changed the state.
+bool deliver(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
+    const std::uint16_t bits = event_bits(buttons, x, y);
+    mouse.buttons = buttons;
+    mouse.x = x;
+    mouse.y = y;
+    if (bits == 0) {
+        return false;
+    }
+    mouse.delivery.unread = true;
+    if ((bits & mouse.event_mask) != 0 && mouse.handler != nullptr) {
+        const Delivering guard;
+        mouse.handler(mouse.buttons, mouse.x, mouse.y);
+    }
+    return true;
 }
 
 // Driver units for `mickeys` of relative motion: 8 units per `ratio` mickeys, times speed / 50.
 int scale_motion(int mickeys, std::uint16_t ratio, std::uint16_t speed, long& remainder) {
-    const long denominator = static_cast<long>(ratio) * SPEED_AFTER_RESET;
+    const long denominator = static_cast<long>(ratio) * SPEED_OF_THE_RATIO;
     remainder += static_cast<long>(mickeys) * 8 * speed;
     const long units = remainder / denominator;
     remainder -= units * denominator;
@@ -142,19 +251,21 @@ void deliver_on_own_machine(bool entering) {
 bool pc_mouse_reset() {
     mouse.handler = nullptr;
     mouse.event_mask = 0;
-    reset_ranges_and_speeds();
+    mouse.settings = {};
     clamp_position();
     return mouse.present;
 }
 
 MouseDriverState pc_mouse_state() {
     // What this query reports changed already: no reason to sleep before reporting it.
-    pc_machine_pump_expecting(mouse.unread ? 0 : MACHINE_NEVER);
+    pc_machine_pump_expecting(mouse.delivery.unread ? 0 : MACHINE_NEVER);
     // A hook asking from inside the handler is not the main line looking.
     if (!mouse.delivering) {
-        mouse.change_read = true;
-        mouse.unread = false;
-        mouse.last_read_us = pc_clock_now_us();
+        if (mouse.delivery.calls_back > 0) {
+            mouse.delivery.gate = Gate::open;
+        }
+        mouse.delivery.unread = false;
+        mouse.delivery.last_read_us = pc_clock_now_us();
     }
     return {mouse.present ? mouse.buttons : std::uint16_t{0}, mouse.x, mouse.y};
 }
@@ -163,23 +274,22 @@ void pc_mouse_set_position(std::uint16_t x, std::uint16_t y) {
     mouse.x = clamp_x(x);
     mouse.y = clamp_y(y);
     // Host events still queued happened before the move; their buttons count, their positions are superseded.
-    for (std::size_t i = 0; i < mouse.queue_count; ++i) {
-        HostEvent& event = mouse.queue[(mouse.queue_first + i) % QUEUE_SLOTS];
-        event.x = mouse.x;
-        event.y = mouse.y;
+    for (std::size_t i = 0; i < mouse.queue.size(); ++i) {
+        mouse.queue[i].x = mouse.x;
+        mouse.queue[i].y = mouse.y;
     }
     mouse.warp = {true, mouse.x, mouse.y};
 }
 
 void pc_mouse_set_x_range(std::uint16_t min, std::uint16_t max) {
-    mouse.x_min = std::min(min, max);
-    mouse.x_max = std::max(min, max);
+    mouse.settings.x_min = std::min(min, max);
+    mouse.settings.x_max = std::max(min, max);
     clamp_position();
 }
 
 void pc_mouse_set_y_range(std::uint16_t min, std::uint16_t max) {
-    mouse.y_min = std::min(min, max);
-    mouse.y_max = std::max(min, max);
+    mouse.settings.y_min = std::min(min, max);
+    mouse.settings.y_max = std::max(min, max);
     clamp_position();
 }
 
@@ -189,28 +299,27 @@ void pc_mouse_set_handler(std::uint16_t event_mask, MouseEventHandler handler) {
 }
 
 void pc_mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
-    mouse.ratio_x = std::max<std::uint16_t>(horizontal, 1);
-    mouse.ratio_y = std::max<std::uint16_t>(vertical, 1);
+    mouse.settings.ratio_x = std::max<std::uint16_t>(horizontal, 1);
+    mouse.settings.ratio_y = std::max<std::uint16_t>(vertical, 1);
 }
 
 // The double-speed threshold is not modelled: host motion arrives with the host's own pointer acceleration.
 void pc_mouse_set_sensitivity(std::uint16_t horizontal, std::uint16_t vertical, std::uint16_t) {
-    mouse.speed_x = horizontal;
-    mouse.speed_y = vertical;
+    mouse.settings.speed_x = horizontal;
+    mouse.settings.speed_y = vertical;
 }
 
 void pc_mouse_host_event(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     if (!mouse.present) {
         return;
     }
-    const HostEvent event{static_cast<std::uint16_t>(buttons & BUTTON_MASK), x, y};
-    if (mouse.queue_count == QUEUE_SLOTS) {
+    const HostEvent event{static_cast<std::uint16_t>(buttons & BUTTON_MASK), x, y, pc_clock_now_us()};
+    if (mouse.queue.full()) {
         // A main line that has not polled for this long gets the latest state instead of every step.
-        mouse.queue[(mouse.queue_first + QUEUE_SLOTS - 1) % QUEUE_SLOTS] = event;
+        mouse.queue.back() = event;
         return;
     }
-    mouse.queue[(mouse.queue_first + mouse.queue_count) % QUEUE_SLOTS] = event;
-    ++mouse.queue_count;
+    mouse.queue.push_back(event);
     pc_machine_plant_delivery(deliver_on_own_machine);
 }
 
@@ -219,52 +328,64 @@ void pc_mouse_host_motion(int dx, int dy) {
         return;
     }
     // Relative motion moves from where the last queued event leaves the pointer.
-    const HostEvent last = mouse.queue_count == 0
-                               ? HostEvent{mouse.buttons, mouse.x, mouse.y}
-                               : mouse.queue[(mouse.queue_first + mouse.queue_count - 1) % QUEUE_SLOTS];
-    const long x = last.x + scale_motion(dx, mouse.ratio_x, mouse.speed_x, mouse.remainder_x);
-    const long y = last.y + scale_motion(dy, mouse.ratio_y, mouse.speed_y, mouse.remainder_y);
-    pc_mouse_host_event(last.buttons, clamp_x(x), clamp_y(y));
+    const std::uint16_t buttons = mouse.queue.empty() ? mouse.buttons : mouse.queue.back().buttons;
+    const std::uint16_t from_x = mouse.queue.empty() ? mouse.x : mouse.queue.back().x;
+    const std::uint16_t from_y = mouse.queue.empty() ? mouse.y : mouse.queue.back().y;
+    const long x =
+        from_x + scale_motion(dx, mouse.settings.ratio_x, mouse.settings.speed_x, mouse.settings.remainder_x);
+    const long y =
+        from_y + scale_motion(dy, mouse.settings.ratio_y, mouse.settings.speed_y, mouse.settings.remainder_y);
+    pc_mouse_host_event(buttons, clamp_x(x), clamp_y(y));
 }
 
 void pc_mouse_host_set_present(bool present) {
     mouse.present = present;
     if (!present) {
         mouse.buttons = 0;
-        mouse.queue_count = 0;
-        mouse.holding = false;
+        mouse.queue.clear();
+        mouse.delivery = {};
     }
 }
 
 void pc_mouse_machine_entered() {
-    if (mouse.delivering || !mouse.holding) {
+    Delivery& delivery = mouse.delivery;
+    if (mouse.delivering || delivery.gate == Gate::open) {
         return;
     }
-    // A tap on a touchpad brings press and release together. The game polls the held buttons once a pass and
-    // reads latches that a release clears, so a press (and the release after it, before the next press) stays
-    // the driver's state until the main line has queried it or, for loops that watch only the latches, until
-    // the main line has had as long as a quick click lasts to see it. Only here, between two calls of the main
-    // line, may the hold end: inside one call (a wait, a pump that sleeps) the main line sees nothing.
+    // Only here, between two calls of the main line, may a gate open: inside one call (a wait, a pump that
+    // sleeps) the main line sees nothing. The call that is under way when a packet goes may go on to deliver
+    // more (a key read that drains the buffer), so the main line has seen a packet only once a call begun
+    // after it has ended.
     const std::uint64_t now = pc_clock_now_us();
-    if (!mouse.looked_from_us) {
-        mouse.looked_from_us = now;
+    if (delivery.calls_back == 0) {
+        delivery.back_since_us = now;
     }
-    if (mouse.change_read || (!main_line_reads(now) && now >= *mouse.looked_from_us + BUTTONS_HOLD_US)) {
-        mouse.holding = false;
+    delivery.calls_back = std::min(delivery.calls_back + 1, 2);
+    const bool seen =
+        delivery.gate == Gate::turn ? delivery.calls_back == 2 : now >= delivery.back_since_us + BUTTONS_SEEN_US;
+    if (seen && !main_line_reads(now)) {
+        delivery.gate = Gate::open;
     }
 }
 
 std::uint64_t pc_mouse_hold_due_us() {
-    if (!mouse.holding || mouse.change_read) {
+    const Delivery& delivery = mouse.delivery;
+    if (delivery.gate == Gate::open || mouse.queue.empty()) {
         return MACHINE_NEVER;
     }
-    // A loop that reads the buttons is about to: a pump in between naps a moment at most, enough for a browser
-    // page's clock to move on.
     const std::uint64_t now = pc_clock_now_us();
-    if (main_line_reads(now) || !mouse.looked_from_us) {
-        return now + READER_NAP_US;
+    if (delivery.gate == Gate::look && !main_line_reads(now) && delivery.calls_back > 0) {
+        return delivery.back_since_us + BUTTONS_SEEN_US;
     }
-    return *mouse.looked_from_us + BUTTONS_HOLD_US;
+    return now + READER_NAP_US;
+}
+
+std::uint64_t pc_mouse_packet_due_us() {
+    if (mouse.queue.empty() || mouse.delivery.gate != Gate::open || mouse.queue.front().buttons == mouse.buttons) {
+        return MACHINE_NEVER;
+    }
+    const Gathered gathered = gather_change();
+    return waits_for_partner(gathered, pc_clock_now_us()) ? gathered.packet.at_us + MOUSE_PACKET_US : MACHINE_NEVER;
 }
 
 bool pc_mouse_deliver_events() {
@@ -274,35 +395,44 @@ bool pc_mouse_deliver_events() {
         return false;
     }
     bool delivered = false;
-    while (mouse.queue_count > 0) {
-        const HostEvent event = mouse.queue[mouse.queue_first];
-        const std::uint16_t previous_buttons = mouse.buttons;
-        // Motion goes on behind a held change; the next change of the buttons waits.
-        const bool presses = (event.buttons & ~previous_buttons) != 0;
-        if (mouse.holding && (presses || (mouse.holding_releases && event.buttons != previous_buttons))) {
+    while (!mouse.queue.empty()) {
+        Delivery& delivery = mouse.delivery;
+        const HostEvent next = mouse.queue.front();
+        if (next.buttons == 0 && mouse.buttons == 0) {
+            mouse.queue.pop_front();
+            // A move that comes with a change of the buttons goes first; one alone holds back nothing.
+            if (deliver(0, clamp_x(next.x), clamp_y(next.y))) {
+                delivered = true;
+                if (!mouse.queue.empty()) {
+                    close_gate(Gate::turn);
+                }
+            }
+            continue;
+        }
+        if (delivery.gate != Gate::open) {
             break;
         }
-        mouse.queue_first = (mouse.queue_first + 1) % QUEUE_SLOTS;
-        --mouse.queue_count;
-        const std::uint16_t x = clamp_x(event.x);
-        const std::uint16_t y = clamp_y(event.y);
-        const std::uint16_t bits = event_bits(event, x, y);
-        mouse.buttons = event.buttons;
-        mouse.x = x;
-        mouse.y = y;
-        if (bits != 0) {
-            delivered = true;
-            mouse.unread = true;
+        if (next.buttons != mouse.buttons) {
+            const Gathered gathered = gather_change();
+            if (waits_for_partner(gathered, pc_clock_now_us())) {
+                break;
+            }
+            mouse.queue.pop_front(gathered.events - 1);
+            mouse.queue.front() = gathered.packet;
         }
-        if ((bits & mouse.event_mask) != 0 && mouse.handler != nullptr) {
-            const Delivering guard;
-            mouse.handler(mouse.buttons, mouse.x, mouse.y);
+        const HostEvent packet = mouse.queue.front();
+        const bool changes = packet.buttons != mouse.buttons;
+        const bool jumps = moves(packet);
+        // A change that comes with a jump leaves its change queued behind the move.
+        if (!(changes && jumps)) {
+            mouse.queue.pop_front();
         }
-        if (event.buttons != previous_buttons) {
-            mouse.holding = true;
-            mouse.holding_releases = presses;
-            mouse.change_read = false;
-            mouse.looked_from_us.reset();
+        delivered = deliver(changes && jumps ? mouse.buttons : packet.buttons, clamp_x(packet.x), clamp_y(packet.y)) ||
+                    delivered;
+        if (changes && !jumps) {
+            close_gate(Gate::look);
+        } else if (jumps) {
+            close_gate(Gate::turn);
         }
     }
     return delivered;

@@ -79,7 +79,7 @@ std::uint64_t next_due(std::uint64_t now) {
     if (g_host.ended && !g_host.quit_thrown) {
         return now;
     }
-    std::uint64_t due = g_host.present_due;
+    std::uint64_t due = std::min(g_host.present_due, pc_mouse_packet_due_us());
     if (g_host.script_ends_run && !g_host.quit_thrown) {
         due = std::min(due, g_host.script.next_due_us());
     }

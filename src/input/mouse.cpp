@@ -16,28 +16,6 @@
 #include "platform/devices/clock.h"
 #include "platform/devices/mouse_driver.h"
 
-constinit std::uint16_t mouse_installed = 0;
-constinit std::int16_t mouse_x = 0;
-constinit std::int16_t mouse_y = 0;
-constinit std::uint16_t mouse_cursor_shown = 0;
-constinit std::uint16_t mouse_double_click_ticks = 3;
-constinit std::uint16_t mouse_moved = 0;
-constinit std::uint16_t mouse_left_down = 0;
-constinit std::uint16_t mouse_right_down = 0;
-constinit std::uint16_t mouse_double_clicked = 0;
-constinit std::uint16_t mouse_dragging = 0;
-constinit std::uint16_t mouse_release_tick = 0;
-constinit std::uint16_t mouse_click_armed = 0;
-constinit std::array<std::uint8_t, MOUSE_BLOCK_BYTES> mouse_cursor_image{};
-constinit std::array<std::uint8_t, MOUSE_BLOCK_BYTES> mouse_save_under{};
-
-constinit MouseHook mouse_on_move = nullptr;
-constinit MouseHook mouse_on_left = nullptr;
-constinit MouseHook mouse_on_right = nullptr;
-constinit MouseHook mouse_on_both = nullptr;
-constinit MouseHook mouse_on_double_click = nullptr;
-constinit MouseHook mouse_on_drag = nullptr;
-
 namespace {
 
 constexpr std::uint16_t EVENTS_MOTION_LEFT_RIGHT = MOUSE_EVENT_MOTION | MOUSE_EVENT_LEFT_DOWN | MOUSE_EVENT_LEFT_UP |
@@ -156,26 +134,11 @@ void shut_down_if_installed() {
 
 }  // namespace
 
+constinit MouseModule mouse_module{.cursor_image = ARROW_BLOCK};
+
 void mouse_init() {
     mouse_hide_cursor();
-    mouse_on_move = nullptr;
-    mouse_on_left = nullptr;
-    mouse_on_right = nullptr;
-    mouse_on_both = nullptr;
-    mouse_on_double_click = nullptr;
-    mouse_on_drag = nullptr;
-    mouse_x = 0;
-    mouse_y = 0;
-    mouse_double_click_ticks = 3;
-    mouse_moved = 0;
-    mouse_left_down = 0;
-    mouse_right_down = 0;
-    mouse_double_clicked = 0;
-    mouse_dragging = 0;
-    mouse_release_tick = 0;
-    mouse_click_armed = 0;
-    mouse_cursor_image = ARROW_BLOCK;
-    mouse_save_under = {};
+    mouse_module = MouseModule{.cursor_image = ARROW_BLOCK};
     // Whether a mouse answers is not looked at: without one, no event ever comes and no button reads held.
     pc_mouse_reset();
     pc_mouse_set_handler(EVENTS_MOTION_LEFT_RIGHT, mouse_event_handler);

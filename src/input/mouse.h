@@ -16,29 +16,54 @@ using MouseHook = void (*)();
 inline constexpr std::size_t MOUSE_BLOCK_BYTES = 260;  // an ImageBlock of at most 16 x 16 pixels
 inline constexpr int MOUSE_CURSOR_SIZE = 16;           // the square saved under the cursor, in pixels
 
-// Module state (flags are 0 or 1).
-extern std::uint16_t mouse_installed;           // 1 from mouse_init until mouse_shutdown
-extern std::int16_t mouse_x;                    // screen pixels, 0..319: where the cursor is or would be drawn
-extern std::int16_t mouse_y;                    // screen pixels, 0..199
-extern std::uint16_t mouse_cursor_shown;        // 1 while the cursor is drawn on page 0 (a flag, not a count)
-extern std::uint16_t mouse_double_click_ticks;  // double-click interval in BIOS ticks (3, about 165 ms)
-extern std::uint16_t mouse_moved;               // 1 if the last event changed the position
-extern std::uint16_t mouse_left_down;           // latch: set by the left button alone, cleared by a release
-extern std::uint16_t mouse_right_down;          // latch: set by the right button alone or both, cleared by a release
-extern std::uint16_t mouse_double_clicked;      // latch: set by a double click, cleared by motion or a release
-extern std::uint16_t mouse_dragging;            // 1 if the last event was a motion with a button held
-extern std::uint16_t mouse_release_tick;        // low word of the BIOS tick counter at the last clean release
-extern std::uint16_t mouse_click_armed;         // 1 after a left press; cleared by motion
-extern std::array<std::uint8_t, MOUSE_BLOCK_BYTES> mouse_cursor_image;  // the cursor's ImageBlock
-extern std::array<std::uint8_t, MOUSE_BLOCK_BYTES> mouse_save_under;    // page 0 under the drawn cursor
+// Module state (flags are 0 or 1), in one place so that mouse_init puts it back by value.
+struct MouseModule {
+    std::uint16_t installed = 0;           // 1 from mouse_init until mouse_shutdown
+    std::int16_t x = 0;                    // screen pixels, 0..319: where the cursor is or would be drawn
+    std::int16_t y = 0;                    // screen pixels, 0..199
+    std::uint16_t cursor_shown = 0;        // 1 while the cursor is drawn on page 0 (a flag, not a count)
+    std::uint16_t double_click_ticks = 3;  // double-click interval in BIOS ticks (3, about 165 ms)
+    std::uint16_t moved = 0;               // 1 if the last event changed the position
+    std::uint16_t left_down = 0;           // latch: set by the left button alone, cleared by a release
+    std::uint16_t right_down = 0;          // latch: set by the right button alone or both, cleared by a release
+    std::uint16_t double_clicked = 0;      // latch: set by a double click, cleared by motion or a release
+    std::uint16_t dragging = 0;            // 1 if the last event was a motion with a button held
+    std::uint16_t release_tick = 0;        // low word of the BIOS tick counter at the last clean release
+    std::uint16_t click_armed = 0;         // 1 after a left press; cleared by motion
+    std::array<std::uint8_t, MOUSE_BLOCK_BYTES> cursor_image{};  // the cursor's ImageBlock; the arrow at start
+    std::array<std::uint8_t, MOUSE_BLOCK_BYTES> save_under{};    // page 0 under the drawn cursor
 
-// Hook slots, null when empty. Any code may fill or empty them at any time; mouse_init empties them all.
-extern MouseHook mouse_on_move;          // after an event that moved the pointer, cursor redrawn, position kept
-extern MouseHook mouse_on_left;          // on every event with the left button alone held, motion included
-extern MouseHook mouse_on_right;         // on every event with the right button alone held
-extern MouseHook mouse_on_both;          // on every event with left and right held
-extern MouseHook mouse_on_double_click;  // when a double click is recognised
-extern MouseHook mouse_on_drag;          // on a motion with any button held, before the cursor is redrawn
+    // Hook slots, null when empty. Any code may fill or empty them at any time; mouse_init empties them all.
+    MouseHook on_move = nullptr;          // after an event that moved the pointer, cursor redrawn, position kept
+    MouseHook on_left = nullptr;          // on every event with the left button alone held, motion included
+    MouseHook on_right = nullptr;         // on every event with the right button alone held
+    MouseHook on_both = nullptr;          // on every event with left and right held
+    MouseHook on_double_click = nullptr;  // when a double click is recognised
+    MouseHook on_drag = nullptr;          // on a motion with any button held, before the cursor is redrawn
+};
+extern MouseModule mouse_module;
+
+// The state words and hook slots by the names the game uses.
+inline std::uint16_t& mouse_installed = mouse_module.installed;
+inline std::int16_t& mouse_x = mouse_module.x;
+inline std::int16_t& mouse_y = mouse_module.y;
+inline std::uint16_t& mouse_cursor_shown = mouse_module.cursor_shown;
+inline std::uint16_t& mouse_double_click_ticks = mouse_module.double_click_ticks;
+inline std::uint16_t& mouse_moved = mouse_module.moved;
+inline std::uint16_t& mouse_left_down = mouse_module.left_down;
+inline std::uint16_t& mouse_right_down = mouse_module.right_down;
+inline std::uint16_t& mouse_double_clicked = mouse_module.double_clicked;
+inline std::uint16_t& mouse_dragging = mouse_module.dragging;
+inline std::uint16_t& mouse_release_tick = mouse_module.release_tick;
+inline std::uint16_t& mouse_click_armed = mouse_module.click_armed;
+inline std::array<std::uint8_t, MOUSE_BLOCK_BYTES>& mouse_cursor_image = mouse_module.cursor_image;
+inline std::array<std::uint8_t, MOUSE_BLOCK_BYTES>& mouse_save_under = mouse_module.save_under;
+inline MouseHook& mouse_on_move = mouse_module.on_move;
+inline MouseHook& mouse_on_left = mouse_module.on_left;
+inline MouseHook& mouse_on_right = mouse_module.on_right;
+inline MouseHook& mouse_on_both = mouse_module.on_both;
+inline MouseHook& mouse_on_double_click = mouse_module.on_double_click;
+inline MouseHook& mouse_on_drag = mouse_module.on_drag;
 
 // Main line. Empties the hooks, resets the driver, registers the event handler for motion and the left and
 // right buttons, sets mouse_installed. The cursor stays hidden. Puts every state word back to its start value.

@@ -270,7 +270,8 @@ void mouse_event_handler(std::uint16_t buttons, std::uint16_t x_units, std::uint
         call(mouse_on_right);
         break;
     case STATE_BOTH:
-        // The left latch keeps its value: both buttons read as a right press, as the original has it.
+        // The left latch keeps its value: both buttons read as a right press. Kept on purpose: the loops tell
+        // both from right alone by the buttons they query, not by the latches.
         mouse_right_down = 1;
         call(mouse_on_both);
         break;

@@ -42,7 +42,6 @@ public:
     // The pointer rests where the batches press.
     void begin() override { pc_mouse_host_event(0, 200, 100); }
     std::uint64_t now_us() const override { return now_us_; }
-    std::uint32_t seconds_of_day() const override { return 0; }
     // Wall time that the main line spends between two polls.
     void poll_step() override { now_us_ += g_poll_cost_us; }
     bool take_events() override {
@@ -56,10 +55,6 @@ public:
         }
         return any;
     }
-    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
-    bool quit_requested() const override { return false; }
-    void wake() override {}
-    Presented present() override { return {false, MACHINE_NEVER}; }
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override {
         std::uint64_t wake = std::min(due_us, now_us_ + HOST_SLICE_US);

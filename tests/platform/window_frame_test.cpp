@@ -1,6 +1,6 @@
 // The frame's way into the window pixels: what changed, where the frame lies and which frame pixel each window
 // pixel shows.
-#include "platform/window/window_frame.h"
+#include "platform/hosts/window_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
 #include "platform/hosts/host_control.h"
+#include "platform/hosts/host_kit.h"
 #include "platform/hosts/host_signals.h"
 #include "platform/hosts/script.h"
 
@@ -124,6 +125,8 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t HostBackend::seconds_of_day() const { return host_local_seconds_of_day(); }
 
 void host_start(const HostOptions& options, HostMaker make) {
     pc_host_stop();

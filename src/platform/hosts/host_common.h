@@ -8,35 +8,36 @@
 #include "platform/hosts/host_options.h"
 #include "platform/sound/sound_side.h"
 
-// One host: where machine time comes from, where host events come from, where the frame goes.
+// One host: where machine time comes from, where host events come from, where the frame goes. What a host has
+// nothing to do for has a default.
 class HostBackend {
 public:
     virtual ~HostBackend() = default;
     // Called once the host is the running one (its clock answers pc_clock_now_us): opens the sound side and
     // starts the audio device.
-    virtual void begin() = 0;
+    virtual void begin() {}
     // Machine time in microseconds since the host started. Any thread.
     virtual std::uint64_t now_us() const = 0;
-    // Whole seconds of the time of day, 0..86,399.
-    virtual std::uint32_t seconds_of_day() const = 0;
+    // Whole seconds of the time of day, 0..86,399: by default the host's own clock and time zone.
+    virtual std::uint32_t seconds_of_day() const;
     // A poll's share of machine time: the headless host lets 1 ms pass; the window host none.
-    virtual void poll_step() = 0;
+    virtual void poll_step() {}
     // Feeds pending host events into the devices. True when any arrived.
-    virtual bool take_events() = 0;
+    virtual bool take_events() { return false; }
     // The program moved the pointer (driver units): the window host moves the host pointer to match.
-    virtual void warp_pointer(std::uint16_t x, std::uint16_t y) = 0;
+    virtual void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) {}
     // True once the user has asked to close the program (the window's close button).
-    virtual bool quit_requested() const = 0;
+    virtual bool quit_requested() const { return false; }
     // Ends a sleep_until at once, or the next one if none is under way. Any thread.
-    virtual void wake() = 0;
+    virtual void wake() {}
     // Shows the frame when it or the colour table changed and a display refresh is due.
     struct Presented {
         bool changed;          // the frame or the colour table changed since the previous call: the program draws
         std::uint64_t due_us;  // when a change not yet shown may be shown; MACHINE_NEVER when the display is up to date
     };
-    virtual Presented present() = 0;
+    virtual Presented present() { return {false, MACHINE_NEVER}; }
     // True when a poll that found nothing to do may sleep (the window host).
-    virtual bool sleeps_when_idle() const = 0;
+    virtual bool sleeps_when_idle() const { return false; }
     // Lets machine time run until `due_us` or the next host event, whichever comes first (the window host
     // wakes at least every 10 s); keeps the sound side up to date where no audio device drives it.
     virtual void sleep_until(std::uint64_t due_us) = 0;

@@ -26,12 +26,6 @@ public:
     std::uint64_t now_us() const override { return now_us_; }
     std::uint32_t seconds_of_day() const override { return pc_virtual_seconds_of_day(now_us_); }
     void poll_step() override { advance_to(now_us_ + VIRTUAL_POLL_STEP_US); }
-    bool take_events() override { return false; }
-    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
-    bool quit_requested() const override { return false; }
-    void wake() override {}
-    Presented present() override { return {false, MACHINE_NEVER}; }
-    bool sleeps_when_idle() const override { return false; }
     void sleep_until(std::uint64_t due_us) override { advance_to(due_us); }
 
 private:

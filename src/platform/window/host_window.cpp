@@ -23,7 +23,7 @@
 #include "platform/devices/video.h"
 #include "platform/sound/sound_side.h"
 #include "platform/window/alsa_quiet.h"
-#include "platform/window/window_frame.h"
+#include "platform/hosts/window_frame.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_display.h"

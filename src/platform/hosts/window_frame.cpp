@@ -1,4 +1,4 @@
-#include "platform/window/window_frame.h"
+#include "platform/hosts/window_frame.h"
 
 #include <algorithm>
 #include <cmath>

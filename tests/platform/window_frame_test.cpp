@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,7 +81,7 @@ TEST(WindowFrame, TheLetterboxKeepsWholeScalesAndTheAspect) {
 }
 
 // Every window pixel shows frame pixel (c * 320 / w, r * 200 / h) of the box, whatever part is drawn, and the
-// part's cover is exactly the window pixels that show it.
+// part's cover is exactly the window pixels that show it; in 32-bit pixels and in 8-bit ones (colour-map cells).
 TEST(WindowFrame, EachWindowPixelShowsItsNearestFramePixel) {
     Frame frame{};
     for (int y = 0; y < VIDEO_HEIGHT; ++y) {
@@ -90,34 +91,44 @@ TEST(WindowFrame, EachWindowPixelShowsItsNearestFramePixel) {
     }
     std::array<std::uint32_t, 256> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = 0x1000 + static_cast<std::uint32_t>(i);
+        palette[i] = 0x1000 + static_cast<std::uint32_t>(255 - i);
     }
     const PixelRect boxes[] = {{0, 0, 320, 240}, {5, 3, 960, 720}, {0, 0, 300, 225}, {2, 1, 640, 400}};
     const PixelRect parts[] = {{0, 0, VIDEO_WIDTH, VIDEO_HEIGHT}, {17, 33, 10, 12}, {319, 199, 1, 1}};
-    for (const PixelRect& box : boxes) {
-        for (const PixelRect& part : parts) {
-            SCOPED_TRACE(testing::Message()
-                         << "box " << box.w << " x " << box.h << ", part at " << part.x << ", " << part.y);
-            const int width = box.x + box.w + 2;
-            const int height = box.y + box.h + 2;
-            std::vector<std::uint32_t> window(static_cast<std::size_t>(width * height), 0);
-            const PixelRect cover = pc_window_draw_part(frame, palette, box, part, window.data(), width * 4);
-            EXPECT_EQ(cover, pc_window_cover(box, part));
-            int wrong = 0;
-            for (int row = 0; row < height; ++row) {
-                for (int column = 0; column < width; ++column) {
-                    const bool in_box =
-                        column >= box.x && column < box.x + box.w && row >= box.y && row < box.y + box.h;
-                    const int x = in_box ? (column - box.x) * VIDEO_WIDTH / box.w : -1;
-                    const int y = in_box ? (row - box.y) * VIDEO_HEIGHT / box.h : -1;
-                    const bool in_part =
-                        in_box && x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
-                    const std::uint32_t want =
-                        in_part ? palette[frame[static_cast<std::size_t>(y * VIDEO_WIDTH + x)]] : 0;
-                    wrong += window[static_cast<std::size_t>(row * width + column)] != want ? 1 : 0;
+    for (const int bytes : {4, 1}) {
+        for (const PixelRect& box : boxes) {
+            for (const PixelRect& part : parts) {
+                SCOPED_TRACE(testing::Message() << bytes << "-byte pixels, box " << box.w << " x " << box.h
+                                                << ", part at " << part.x << ", " << part.y);
+                const int width = box.x + box.w + 2;
+                const int height = box.y + box.h + 2;
+                std::vector<std::uint8_t> window(static_cast<std::size_t>(width * height * bytes), 0);
+                const PixelRect cover =
+                    pc_window_draw_part(frame, palette, box, part, window.data(), width * bytes, bytes);
+                EXPECT_EQ(cover, pc_window_cover(box, part));
+                int wrong = 0;
+                for (int row = 0; row < height; ++row) {
+                    for (int column = 0; column < width; ++column) {
+                        const bool in_box =
+                            column >= box.x && column < box.x + box.w && row >= box.y && row < box.y + box.h;
+                        const int x = in_box ? (column - box.x) * VIDEO_WIDTH / box.w : -1;
+                        const int y = in_box ? (row - box.y) * VIDEO_HEIGHT / box.h : -1;
+                        const bool in_part =
+                            in_box && x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
+                        const std::uint32_t value =
+                            in_part ? palette[frame[static_cast<std::size_t>(y * VIDEO_WIDTH + x)]] : 0;
+                        const std::uint32_t want = bytes == 1 ? value & 0xFF : value;
+                        const std::uint8_t* at =
+                            window.data() + static_cast<std::size_t>((row * width + column) * bytes);
+                        std::uint32_t got = *at;
+                        if (bytes == 4) {
+                            std::memcpy(&got, at, sizeof(got));
+                        }
+                        wrong += got != want ? 1 : 0;
+                    }
                 }
+                EXPECT_EQ(wrong, 0);
             }
-            EXPECT_EQ(wrong, 0);
         }
     }
 }

@@ -35,21 +35,24 @@ PixelRect pc_window_cover(const PixelRect& box, const PixelRect& part) {
     return {box.x + left, box.y + top, right - left, bottom - top};
 }
 
-PixelRect pc_window_draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
-                              const std::array<std::uint32_t, 256>& palette, const PixelRect& box,
-                              const PixelRect& part, void* pixels, int pitch_bytes) {
+namespace {
+
+template <typename Pixel>
+PixelRect draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
+                    const std::array<std::uint32_t, 256>& palette, const PixelRect& box, const PixelRect& part,
+                    void* pixels, int pitch_bytes) {
     const PixelRect cover = pc_window_cover(box, part);
     const auto pitch = static_cast<std::size_t>(pitch_bytes);
     auto* const window_rows = static_cast<std::uint8_t*>(pixels);
     const int first_column = cover.x - box.x;
-    const std::uint32_t* drawn = nullptr;  // the window row drawn last, and the frame row it shows
+    const Pixel* drawn = nullptr;  // the window row drawn last, and the frame row it shows
     int drawn_source = -1;
     for (int row = cover.y; row < cover.y + cover.h; ++row) {
-        auto* out = reinterpret_cast<std::uint32_t*>(window_rows + static_cast<std::size_t>(row) * pitch) + cover.x;
+        auto* out = reinterpret_cast<Pixel*>(window_rows + static_cast<std::size_t>(row) * pitch) + cover.x;
         const int source_row = (row - box.y) * VIDEO_HEIGHT / box.h;
         if (source_row == drawn_source) {
             // Scaled up, a frame row fills several window rows alike.
-            std::memcpy(out, drawn, static_cast<std::size_t>(cover.w) * sizeof(std::uint32_t));
+            std::memcpy(out, drawn, static_cast<std::size_t>(cover.w) * sizeof(Pixel));
             continue;
         }
         const std::uint8_t* source = frame.data() + source_row * VIDEO_WIDTH;
@@ -57,7 +60,7 @@ PixelRect pc_window_draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> f
         int column = first_column * VIDEO_WIDTH / box.w;
         int remainder = first_column * VIDEO_WIDTH % box.w;
         for (int i = 0; i < cover.w; ++i) {
-            out[i] = palette[source[column]];
+            out[i] = static_cast<Pixel>(palette[source[column]]);
             remainder += VIDEO_WIDTH;
             while (remainder >= box.w) {
                 remainder -= box.w;
@@ -68,4 +71,13 @@ PixelRect pc_window_draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> f
         drawn_source = source_row;
     }
     return cover;
+}
+
+}  // namespace
+
+PixelRect pc_window_draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
+                              const std::array<std::uint32_t, 256>& palette, const PixelRect& box,
+                              const PixelRect& part, void* pixels, int pitch_bytes, int bytes_per_pixel) {
+    return bytes_per_pixel == 1 ? draw_part<std::uint8_t>(frame, palette, box, part, pixels, pitch_bytes)
+                                : draw_part<std::uint32_t>(frame, palette, box, part, pixels, pitch_bytes);
 }

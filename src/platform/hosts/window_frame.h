@@ -21,8 +21,9 @@ PixelRect pc_window_letterbox(int width, int height, bool aspect);
 // column box.x + c shows frame column c * 320 / box.w, window row box.y + r frame row r * 200 / box.h.
 PixelRect pc_window_cover(const PixelRect& box, const PixelRect& part);
 
-// Draws `part` of `frame` through `palette` (entry i as the window's 32-bit pixel value) into the window's
-// pixels, rows of `pitch_bytes` from `pixels`, with the frame at `box`. Returns the window rectangle drawn.
+// Draws `part` of `frame` through `palette` (entry i as the window's pixel value) into the window's pixels,
+// rows of `pitch_bytes` from `pixels`, with the frame at `box`. The window's pixels are 32 bits wide, or 8 with
+// `bytes_per_pixel` 1 (a colour-map display's). Returns the window rectangle drawn.
 PixelRect pc_window_draw_part(std::span<const std::uint8_t, VIDEO_FRAME_BYTES> frame,
                               const std::array<std::uint32_t, 256>& palette, const PixelRect& box,
-                              const PixelRect& part, void* pixels, int pitch_bytes);
+                              const PixelRect& part, void* pixels, int pitch_bytes, int bytes_per_pixel);

@@ -26,6 +26,7 @@
 #include "platform/hosts/window_frame.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/x11_colormap.h"
 #include "platform/window/x11_display.h"
 
 namespace {
@@ -137,10 +138,12 @@ private:
     bool expose_ = false;  // the window system lost what the window showed: send the surface again
     std::optional<std::uint64_t> last_present_us_;
     std::string title_ = "zeplo";  // the window's title as last set
-    // The window surface drawn last; and where its pixels are not 32 bits wide, a 32-bit copy drawn first.
+    // The window surface drawn last; and where its pixels are neither 32 bits wide nor colour-map cells, a 32-bit
+    // copy drawn first.
     SDL_Surface* surface_ = nullptr;
     SdlPtr<SDL_Surface> canvas_;
     std::array<std::uint32_t, 256> canvas_palette_{};  // seen_palette_ as the canvas's pixel values
+    std::optional<WindowX11Colormap> colormap_;        // the window's own colour map, on an 8-bit colour-map display
 
     std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
     std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
@@ -152,6 +155,12 @@ private:
 
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
+}
+
+// "the display's 30-bit pixels", for a line that says why the window cannot be drawn.
+std::string display_pixels(SDL_Window* window) {
+    const int depth = window_x11_depth(window);
+    return depth > 0 ? "the display's " + std::to_string(depth) + "-bit pixels" : "the display's pixels";
 }
 
 // The largest integer scale at which the window fits the display, at least 1.
@@ -210,12 +219,31 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     const int height = static_cast<int>(std::lround(pc_window_frame_height(options_.aspect) * scale));
     const Uint32 flags =
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL knows no pixel layout for the display's own visual on an 8-bit X display: the window takes the
+    // display's colour-map visual then, whose colours the host sets itself.
+    const std::optional<std::string> colormap_visual =
+        x11_ && mode.format == SDL_PIXELFORMAT_UNKNOWN ? window_x11_colormap_visual() : std::nullopt;
+    if (colormap_visual) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, colormap_visual->c_str());
+    }
     window_.reset(SDL_CreateWindow("zeplo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags));
+    if (colormap_visual) {
+        SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+    }
     if (!window_) {
         fail("no window");
     }
-    if (SDL_GetWindowSurface(window_.get()) == nullptr) {
-        fail("no window surface");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) {
+        fail(("no window surface for " + display_pixels(window_.get())).c_str());
+    }
+    if (colormap_visual) {
+        colormap_ = WindowX11Colormap::take(window_.get());
+    }
+    // Indexed pixels are drawn only as the cells of the window's own colour map; any other layout through the
+    // 32-bit canvas, which SDL converts.
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) && !colormap_) {
+        fail(("no colour map for " + display_pixels(window_.get())).c_str());
     }
     // Smaller than the screen at scale 1 the clues cannot be read.
     SDL_SetWindowMinimumSize(window_.get(), VIDEO_WIDTH,
@@ -465,7 +493,7 @@ HostBackend::Presented WindowHost::present() {
 }
 
 SDL_Surface* WindowHost::canvas_for(SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel == 4) {
+    if (surface->format->BytesPerPixel == 4 || colormap_) {
         canvas_.reset();
         return surface;
     }
@@ -489,20 +517,26 @@ void WindowHost::draw() {
         surface_ = surface;
         repaint_ = true;
     }
+    if (colormap_) {
+        colormap_->show(seen_palette_);
+        canvas_palette_ = colormap_->pixels();
+    } else {
+        for (std::size_t i = 0; i < canvas_palette_.size(); ++i) {
+            const std::uint32_t rgb = seen_palette_[i];
+            canvas_palette_[i] = SDL_MapRGB(canvas->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        }
+    }
     if (repaint_) {
         damage_.mark_all();
-        SDL_FillRect(canvas, nullptr, SDL_MapRGB(canvas->format, 0, 0, 0));
-    }
-    for (std::size_t i = 0; i < canvas_palette_.size(); ++i) {
-        const std::uint32_t rgb = seen_palette_[i];
-        canvas_palette_[i] = SDL_MapRGB(canvas->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        // All 256 cells of a colour map are the frame's: its letterbox shows colour 0, as a VGA's border does.
+        SDL_FillRect(canvas, nullptr, colormap_ ? canvas_palette_[0] : SDL_MapRGB(canvas->format, 0, 0, 0));
     }
     const PixelRect box = pc_window_letterbox(surface->w, surface->h, options_.aspect);
     std::vector<SDL_Rect> drawn;
     if (SDL_LockSurface(canvas) == 0) {
         for (const PixelRect& part : damage_.take_rects()) {
-            const PixelRect at =
-                pc_window_draw_part(damage_.copy(), canvas_palette_, box, part, canvas->pixels, canvas->pitch);
+            const PixelRect at = pc_window_draw_part(damage_.copy(), canvas_palette_, box, part, canvas->pixels,
+                                                     canvas->pitch, canvas->format->BytesPerPixel);
             if (at.w > 0 && at.h > 0) {
                 drawn.push_back({at.x, at.y, at.w, at.h});
             }

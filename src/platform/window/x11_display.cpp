@@ -45,3 +45,14 @@ bool window_x11_managed(SDL_Window* window) {
     }
     return found;
 }
+
+int window_x11_depth(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes{};
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11 ||
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        return 0;
+    }
+    return attributes.depth;
+}

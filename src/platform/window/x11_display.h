@@ -9,3 +9,6 @@ void window_end_on_display_loss();
 
 // Whether a window manager runs on the display of `window` (it then answers requests for fullscreen).
 bool window_x11_managed(SDL_Window* window);
+
+// The depth of the pixels of `window` on its X display (8, 16, 24, 30...); 0 when it is not an X window.
+int window_x11_depth(SDL_Window* window);

@@ -11,8 +11,12 @@
 # 3. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
 # 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
 #    dialog: gone within 2 s, with one line on stderr.
-# Each X server runs on a free display (Xvfb -displayfd); everything started is stopped at the end. Needs Xvfb,
-# xdotool, xprop and ImageMagick's import and convert. Exit status 0 when everything matched.
+# 5. The game on an 8-bit and a 16-bit display: the play screen must show in the game's colours (exact through
+#    the window's own colour map at 8 bits, to the 5 or 6 bits a component of a 16-bit display) and a click must
+#    mark a cell.
+# Each X server runs on a free display (Xvfb -displayfd), 24 bits deep unless said; everything started is stopped
+# at the end. Needs Xvfb, xdotool, xprop, xwd and ImageMagick's import and convert. Exit status 0 when everything
+# matched.
 set -eu
 build=${1:?usage: window_check.sh BUILD_DIR}
 probe=$build/tests/input/zeplo_input_probe
@@ -38,10 +42,11 @@ mismatch() {
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# An X server on a free display; sets DISPLAY and xvfb.
+# An X server on a free display, $1 bits deep (24 without it); sets DISPLAY, depth and xvfb.
 start_x() {
+    depth=${1:-24}
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     started="$started $xvfb"
     tries=0
@@ -85,6 +90,16 @@ find_window() {
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
+# The screen in $work/shot.png. The pixels of an 8-bit display are colour-map cells: xwd reads each window's
+# through that window's own colour map, import all through the root window's.
+grab() {
+    if [ "$depth" = 8 ]; then
+        xwd -root | convert xwd:- "$work/shot.png"
+    else
+        import -window root "$work/shot.png"
+    fi
+}
+
 start_x
 SDL_AUDIODRIVER=dummy "$probe" --scale 2 >"$work/log" 2>&1 &
 probe_pid=$!
@@ -95,7 +110,7 @@ echo "window $WIDTH x $HEIGHT at $X,$Y"
 
 # Mean brightness (0..1) of a w x h box of the screen at window place (x, y).
 box_brightness() {
-    import -window root "$work/shot.png"
+    grab
     convert "$work/shot.png" -crop "$3x$4+$((X + $1))+$((Y + $2))" +repage -colorspace gray -format '%[fx:mean]' info:
 }
 
@@ -207,10 +222,20 @@ start_game() {
     find_window "$game_pid"
 }
 
-# The colour of window pixel (x, y), as ImageMagick names it.
+# The colour of window pixel (x, y), as ImageMagick names it with 8 bits a component: srgb(R,G,B).
 pixel() {
-    import -window root "$work/shot.png"
-    convert "$work/shot.png" -format "%[pixel:p{$((X + $1)),$((Y + $2))}]" info:
+    grab
+    convert "$work/shot.png" -depth 8 -format "%[pixel:p{$((X + $1)),$((Y + $2))}]" info:
+}
+
+# Whether colours $1 and $2 (srgb(R,G,B)) differ by at most $tolerance in each component.
+tolerance=0
+near() {
+    set -- $(echo "$1 $2" | tr -c '0-9' ' ')
+    [ $# = 6 ] || return 1
+    for difference in $(($1 - $4)) $(($2 - $5)) $(($3 - $6)); do
+        [ "${difference#-}" -le "$tolerance" ] || return 1
+    done
 }
 
 PLAIN_CELL="srgb(211,211,211)"   # the middle of an unmarked board cell
@@ -220,7 +245,7 @@ QUIT_RED="srgb(203,0,0)"         # the quit button
 to_play() {
     xdotool windowfocus --sync "$window"
     tries=0
-    while [ "$(pixel 40 175) $(pixel 96 16)" != "$QUIT_RED $PLAIN_CELL" ]; do
+    while ! near "$(pixel 40 175)" "$QUIT_RED" || ! near "$(pixel 96 16)" "$PLAIN_CELL"; do
         tries=$((tries + 1))
         if [ $tries -gt 60 ]; then mismatch "the play screen did not come"; return 1; fi
         xdotool key Return
@@ -261,7 +286,7 @@ for i in $(seq 0 32); do
     sleep 0.15
 done
 sleep 0.5
-import -window root "$work/shot.png"
+grab
 format=""
 for i in $(seq 0 32); do format="$format%[pixel:p{$((X + 88 + 16 * (i % 11) + 8)),$((Y + 9 + 14 * (i / 11) + 7))}]\n"; done
 marked=$(convert "$work/shot.png" -format "$format" info: | grep -cv "^$PLAIN_CELL\$" || true)
@@ -298,6 +323,25 @@ tries=0
 while [ "$(pixel 78 100)" = "srgb(0,0,101)" ] && [ $tries -lt 40 ]; do sleep 0.1; tries=$((tries + 1)); done
 [ $tries -lt 40 ] || mismatch "the quit dialog did not open"
 check_display_loss "in the quit dialog"
+
+# An 8-bit display (colour-map pixels, which SDL draws only in the window's own colour map) and a 16-bit one.
+for bits in 8 16; do
+    start_x "$bits"
+    [ "$bits" = 16 ] && tolerance=8 || tolerance=0
+    start_game
+    to_play
+    shown="quit $(pixel 40 175), cell $(pixel 96 16)"
+    xdotool mousemove --window "$window" 96 16 click 1
+    tries=0
+    while near "$(pixel 96 16)" "$PLAIN_CELL" && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
+    echo "$bits-bit display: the play screen shows $shown; after a click the cell is $(pixel 96 16)"
+    [ $tries -lt 20 ] || mismatch "a click should mark the cell on the $bits-bit display"
+    kill "$game_pid"
+    gone_within "$game_pid" 2000 >/dev/null || mismatch "the game did not end on SIGTERM ($bits bits)"
+    [ ! -s "$work/err" ] || mismatch "stderr on the $bits-bit display: $(cat "$work/err")"
+    stop_x
+done
+tolerance=0
 
 [ "$failures" = 0 ] && echo "window check: everything matched" || echo "window check: $failures mismatches"
 exit "$failures"

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,7 +17,7 @@
 #include "platform/devices/files.h"
 #include "platform/devices/sound_devices.h"
 #include "platform/devices/video.h"
-#include "platform/hosts/frame_damage.h"
+#include "platform/hosts/host_kit.h"
 #include "platform/sound/sound_side.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -27,10 +25,8 @@
 
 namespace {
 
-constexpr int DRIVER_WIDTH = 640;  // driver units across: two per screen pixel
-constexpr std::uint64_t REFRESH_US = 1'000'000 / 60;
-// The longest the main line sleeps between two delivery passes (as the window host's wait), and the longest a
-// busy stretch keeps the thread before the page gets a turn to paint and to deliver events and audio.
+// The longest the main line sleeps in one turn it gives the page, and the longest a busy stretch keeps the
+// thread before the page gets a turn to paint and to deliver events and audio.
 constexpr std::uint64_t IDLE_SLICE_US = 50'000;
 constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
@@ -76,7 +72,7 @@ std::filesystem::file_time_type newest_change(const std::filesystem::path& dir) 
     return newest;
 }
 
-std::uint16_t button_mask(unsigned short button) {
+std::uint16_t button_mask(int button) {
     switch (button) {
     case 0: return 1;
     case 2: return 2;
@@ -94,13 +90,8 @@ public:
 
     void begin() override;
     std::uint64_t now_us() const override;
-    std::uint32_t seconds_of_day() const override;
     void poll_step() override;
     bool take_events() override;
-    void warp_pointer(std::uint16_t /*x*/, std::uint16_t /*y*/) override {}
-    bool quit_requested() const override { return false; }
-    // The page's one thread never sleeps where another could wake it.
-    void wake() override {}
     Presented present() override;
     bool sleeps_when_idle() const override { return true; }
     void sleep_until(std::uint64_t due_us) override;
@@ -110,15 +101,17 @@ public:
 private:
     // A browser event as the callbacks saw it, fed into the devices by the next delivery pass.
     struct Event {
-        enum class Kind : std::uint8_t { pointer, key, release } kind;
+        enum class Kind : std::uint8_t { pointer, key_down, key_up, page_left } kind;
         std::uint16_t buttons;  // pointer: driver mask held
-        std::uint16_t x;        // pointer: driver units
-        std::uint16_t y;
-        HostKey key;  // key: the BIOS key; release: its make code
+        DriverPoint at;         // pointer
+        std::size_t key_id;     // key_down, key_up: the key's HID usage
+        HostKey key;            // key_down
     };
 
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* self);
     static EM_BOOL on_blur(int type, const EmscriptenFocusEvent* event, void* self);
+    static EM_BOOL on_visibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
+    void leave_page();
     void follow_sound();
     void give_turn(double ms);
     void check_store();
@@ -131,13 +124,11 @@ private:
     std::uint64_t last_turn_us_ = 0;
 
     std::vector<Event> events_;
-    std::uint16_t buttons_ = 0;
-    bool inside_ = false;                          // the pointer is over the screen
-    std::array<std::uint8_t, 0x100> held_make_{};  // make code of each key held, by HID usage
+    std::uint16_t buttons_ = 0;  // as the page's events have them, for which events the page keeps
+    bool inside_ = false;        // the pointer is over the screen
+    HostInput input_;
 
-    FrameDamage damage_;
-    std::array<std::uint32_t, 256> seen_palette_{};
-    std::optional<std::uint64_t> last_present_us_;
+    HostDisplay display_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(VIDEO_FRAME_BYTES);
 
     std::uint64_t next_store_check_us_ = 0;
@@ -152,6 +143,7 @@ WebHost::WebHost(const HostOptions& options) : options_(options), data_dir_(opti
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebHost::on_key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebHost::on_blur);
+    emscripten_set_visibilitychange_callback(this, true, &WebHost::on_visibility);
     if (!options_.mute) {
         audio_open_ = web_audio_open(OPL_NATIVE_RATE_HZ, AUDIO_BLOCK_SAMPLES);
     }
@@ -162,6 +154,7 @@ WebHost::~WebHost() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
     if (audio_open_) {
         web_audio_close();
         audio.running = false;
@@ -185,13 +178,6 @@ void WebHost::begin() {
 
 std::uint64_t WebHost::now_us() const {
     return static_cast<std::uint64_t>(std::max(0.0, (emscripten_get_now() - start_ms_) * 1000.0));
-}
-
-std::uint32_t WebHost::seconds_of_day() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
 
 void WebHost::give_turn(double ms) {
@@ -221,9 +207,10 @@ bool WebHost::take_events() {
     const bool any = !events_.empty();
     for (const Event& event : events_) {
         switch (event.kind) {
-        case Event::Kind::pointer: pc_mouse_host_event(event.buttons, event.x, event.y); break;
-        case Event::Kind::key: pc_kbd_host_key(event.key.code); break;
-        case Event::Kind::release: pc_kbd_host_release(event.key.make); break;
+        case Event::Kind::pointer: input_.pointer(event.buttons, event.at); break;
+        case Event::Kind::key_down: input_.key_down(event.key_id, event.key); break;
+        case Event::Kind::key_up: input_.key_up(event.key_id); break;
+        case Event::Kind::page_left: input_.release_all(); break;
         }
     }
     events_.clear();
@@ -259,11 +246,7 @@ bool WebHost::on_pointer(WebPointer kind, int button, double x, double y, double
         return false;
     }
     inside_ = inside;
-    const auto driver_x = static_cast<std::uint16_t>(
-        std::clamp(static_cast<int>(std::floor(x * DRIVER_WIDTH / std::max(1.0, width))), 0, DRIVER_WIDTH - 1));
-    const auto driver_y = static_cast<std::uint16_t>(
-        std::clamp(static_cast<int>(std::floor(y * VIDEO_HEIGHT / std::max(1.0, height))), 0, VIDEO_HEIGHT - 1));
-    events_.push_back({Event::Kind::pointer, buttons_, driver_x, driver_y, {}});
+    events_.push_back({Event::Kind::pointer, buttons_, host_driver_point(x, y, width, height), 0, {}});
     web_wake();
     // A press on the screen is the game's: no text selection, no dragging, no focus moves.
     return kind != WebPointer::move;
@@ -272,16 +255,12 @@ bool WebHost::on_pointer(WebPointer kind, int button, double x, double y, double
 EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* event, void* self) {
     auto& host = *static_cast<WebHost*>(self);
     const auto usage = web_usage_from_code(event->code);
-    if (!usage) {
+    if (!usage || *usage >= HostInput::KEY_IDS) {
         return EM_FALSE;
     }
-    std::uint8_t& held = host.held_make_[*usage & 0xFF];
     if (type == EMSCRIPTEN_EVENT_KEYUP) {
-        if (held != 0) {
-            host.events_.push_back({Event::Kind::release, 0, 0, 0, {0, held}});
-            held = 0;
-            web_wake();
-        }
+        host.events_.push_back({Event::Kind::key_up, 0, {}, *usage, {}});
+        web_wake();
         return EM_TRUE;
     }
     const auto key = pc_key_from_web({.code = event->code,
@@ -292,54 +271,47 @@ EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* event, void* se
     if (!key) {
         return EM_FALSE;
     }
-    held = key->make;
-    host.events_.push_back({Event::Kind::key, 0, 0, 0, *key});
+    host.events_.push_back({Event::Kind::key_down, 0, {}, *usage, *key});
     web_wake();
     // The browser's own meaning of the key (F1's help, Backspace's page back, Tab's focus) would take the
     // page away from the game.
     return EM_TRUE;
 }
 
-EM_BOOL WebHost::on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* self) {
-    // The releases of keys held now go elsewhere: let them go here, or a raw keyboard handler would see them
+void WebHost::leave_page() {
+    // The releases of keys and buttons held now go elsewhere: let them go here, or the program would see them
     // held for good.
-    auto& host = *static_cast<WebHost*>(self);
-    for (std::uint8_t& make : host.held_make_) {
-        if (make != 0) {
-            host.events_.push_back({Event::Kind::release, 0, 0, 0, {0, make}});
-            make = 0;
-        }
-    }
+    buttons_ = 0;
+    inside_ = false;
+    events_.push_back({Event::Kind::page_left, 0, {}, 0, {}});
     web_wake();
+}
+
+EM_BOOL WebHost::on_blur(int /*type*/, const EmscriptenFocusEvent* /*event*/, void* self) {
+    static_cast<WebHost*>(self)->leave_page();
+    return EM_FALSE;
+}
+
+EM_BOOL WebHost::on_visibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* self) {
+    if (event->hidden != 0) {
+        static_cast<WebHost*>(self)->leave_page();
+    }
     return EM_FALSE;
 }
 
 HostBackend::Presented WebHost::present() {
-    bool changed = damage_.take(pc_video_frame());
-    const auto palette = pc_video_visible_palette();
-    if (palette != seen_palette_) {
-        seen_palette_ = palette;
-        damage_.mark_all();
-        changed = true;
-    }
-    if (!damage_.any()) {
-        return {changed, MACHINE_NEVER};
-    }
-    const std::uint64_t now = now_us();
-    if (last_present_us_ && now < *last_present_us_ + REFRESH_US) {
-        return {changed, *last_present_us_ + REFRESH_US};
-    }
-    // The canvas takes red, green, blue and alpha bytes in that order: the colour table in that order.
-    std::array<std::uint32_t, 256> canvas_palette{};
-    std::transform(seen_palette_.begin(), seen_palette_.end(), canvas_palette.begin(), [](std::uint32_t rgb) {
-        return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+    return display_.present(now_us(), false, [this] {
+        // The canvas takes red, green, blue and alpha bytes in that order: the colour table in that order.
+        std::array<std::uint32_t, 256> canvas_palette{};
+        std::transform(display_.palette().begin(), display_.palette().end(), canvas_palette.begin(),
+                       [](std::uint32_t rgb) {
+                           return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+                       });
+        // The canvas takes the whole frame each time.
+        pc_video_convert_frame(display_.damage().copy(), canvas_palette, rgba_.data(), VIDEO_WIDTH * 4);
+        web_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
+        display_.damage().clear();
     });
-    // The canvas takes the whole frame each time.
-    pc_video_convert_frame(damage_.copy(), canvas_palette, rgba_.data(), VIDEO_WIDTH * 4);
-    web_show_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
-    last_present_us_ = now;
-    damage_.clear();
-    return {changed, MACHINE_NEVER};
 }
 
 void WebHost::sleep_until(std::uint64_t due_us) {

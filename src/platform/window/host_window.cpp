@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,9 +20,10 @@
 
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
+#include "platform/hosts/host_kit.h"
+#include "platform/hosts/window_frame.h"
 #include "platform/sound/sound_side.h"
 #include "platform/window/alsa_quiet.h"
-#include "platform/hosts/window_frame.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_colormap.h"
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int DRIVER_WIDTH = 640;  // driver units across: two per screen pixel
-constexpr int DEFAULT_REFRESH_HZ = 60;
 // The longest the host sleeps with nothing due. SDL keeps the screen saver off by resetting it from its event
 // pump every 30 s, so the pump must run now and then even when nothing happens.
 constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
@@ -98,8 +96,6 @@ public:
 
     void begin() override;
     std::uint64_t now_us() const override;
-    std::uint32_t seconds_of_day() const override;
-    void poll_step() override {}
     bool take_events() override;
     void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     bool quit_requested() const override { return quit_; }
@@ -112,7 +108,7 @@ private:
     static void audio_callback(void* unused, Uint8* stream, int bytes);
     void follow_sound();
     void handle(const SDL_Event& event);
-    void feed_pointer(int window_x, int window_y);
+    DriverPoint driver_point(int window_x, int window_y) const;
     void toggle_fullscreen();
     void open_audio();
     Layout layout() const;
@@ -129,28 +125,24 @@ private:
     AudioDevice audio_;
     std::uint32_t rate_ = OPL_NATIVE_RATE_HZ;  // the audio device's sample rate
     bool sound_open_ = false;
-    std::uint64_t refresh_us_ = 1'000'000 / DEFAULT_REFRESH_HZ;
 
     // What the last pass saw, and what of it the window does not show yet.
-    FrameDamage damage_;
-    std::array<std::uint32_t, 256> seen_palette_{};
-    bool repaint_ = true;  // the whole window, letterbox and all: a new colour table, size or surface
-    bool expose_ = false;  // the window system lost what the window showed: send the surface again
-    std::optional<std::uint64_t> last_present_us_;
+    HostDisplay display_;
+    bool repaint_ = true;          // the whole window, letterbox and all: a new colour table, size or surface
+    bool expose_ = false;          // the window system lost what the window showed: send the surface again
     std::string title_ = "zeplo";  // the window's title as last set
     // The window surface drawn last; and where its pixels are neither 32 bits wide nor colour-map cells, a 32-bit
     // copy drawn first.
     SDL_Surface* surface_ = nullptr;
     SdlPtr<SDL_Surface> canvas_;
-    std::array<std::uint32_t, 256> canvas_palette_{};  // seen_palette_ as the canvas's pixel values
+    std::array<std::uint32_t, 256> canvas_palette_{};  // the display's colour table as the canvas's pixel values
     std::optional<WindowX11Colormap> colormap_;        // the window's own colour map, on an 8-bit colour-map display
 
-    std::uint16_t buttons_ = 0;                                // driver mask of the host buttons held
-    std::array<std::uint8_t, SDL_NUM_SCANCODES> held_make_{};  // make code of each key held, for its release
-    bool key_unread_ = false;                                  // a key went into the keyboard since the last sleep
-    std::optional<SDL_Point> warped_to_;                       // the motion event our own warp causes is not the user's
-    bool x11_ = false;                                         // SDL's X11 driver runs the window
-    std::optional<SDL_Rect> covering_;  // the window's place before it was made to cover the display itself
+    HostInput input_;
+    bool key_unread_ = false;             // a key went into the keyboard since the last sleep
+    std::optional<SDL_Point> warped_to_;  // the motion event our own warp causes is not the user's
+    bool x11_ = false;                    // SDL's X11 driver runs the window
+    std::optional<SDL_Rect> covering_;    // the window's place before it was made to cover the display itself
 };
 
 [[noreturn]] void fail(const char* what) {
@@ -212,7 +204,7 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     }
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-        refresh_us_ = 1'000'000 / static_cast<std::uint64_t>(mode.refresh_rate);
+        display_.set_refresh_us(1'000'000 / static_cast<std::uint64_t>(mode.refresh_rate));
     }
     const int scale = options.scale > 0 ? options.scale : fitting_scale(options_.aspect);
     const int width = VIDEO_WIDTH * scale;
@@ -307,13 +299,6 @@ std::uint64_t WindowHost::now_us() const {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-std::uint32_t WindowHost::seconds_of_day() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-}
-
 void WindowHost::wake() {
     SDL_Event event{};
     event.type = wake_event_;
@@ -347,15 +332,13 @@ void WindowHost::handle(const SDL_Event& event) {
             expose_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             repaint_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // The releases of keys held now go to another window: let them go here, or a raw keyboard
-            // handler would see them held for good.
-            for (std::uint8_t& make : held_make_) {
-                if (make != 0) {
-                    pc_kbd_host_release(make);
-                    make = 0;
-                }
-            }
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                   event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            // The releases of keys and buttons held now go to another window, or nowhere: let them go here, or
+            // the program would see them held for good.
+            input_.release_all();
+        } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            input_.release_buttons();
         }
         break;
     case SDL_KEYDOWN: {
@@ -367,26 +350,18 @@ void WindowHost::handle(const SDL_Event& event) {
             break;
         }
         if (const auto host_key = pc_key_from_sdl(key.scancode, key.mod)) {
-            held_make_[key.scancode] = host_key->make;
-            pc_kbd_host_key(host_key->code);
+            input_.key_down(static_cast<std::size_t>(key.scancode), *host_key);
             key_unread_ = true;
         }
         break;
     }
-    case SDL_KEYUP: {
-        std::uint8_t& make = held_make_[event.key.keysym.scancode];
-        if (make != 0) {
-            pc_kbd_host_release(make);
-            make = 0;
-        }
-        break;
-    }
+    case SDL_KEYUP: input_.key_up(static_cast<std::size_t>(event.key.keysym.scancode)); break;
     case SDL_MOUSEMOTION:
         if (warped_to_ && warped_to_->x == event.motion.x && warped_to_->y == event.motion.y) {
             warped_to_.reset();
             break;
         }
-        feed_pointer(event.motion.x, event.motion.y);
+        input_.pointer(input_.buttons(), driver_point(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -394,8 +369,7 @@ void WindowHost::handle(const SDL_Event& event) {
         if (mask == 0) {
             break;
         }
-        buttons_ = static_cast<std::uint16_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | mask : buttons_ & ~mask);
-        feed_pointer(event.button.x, event.button.y);
+        input_.button(mask, event.type == SDL_MOUSEBUTTONDOWN, driver_point(event.button.x, event.button.y));
         break;
     }
     default: break;
@@ -414,13 +388,10 @@ Layout WindowHost::layout() const {
             double(output_h) / std::max(1, window_h)};
 }
 
-void WindowHost::feed_pointer(int window_x, int window_y) {
+DriverPoint WindowHost::driver_point(int window_x, int window_y) const {
     const Layout at = layout();
-    const double x = (window_x * at.window_to_output_x - at.dest.x) * DRIVER_WIDTH / at.dest.w;
-    const double y = (window_y * at.window_to_output_y - at.dest.y) * VIDEO_HEIGHT / at.dest.h;
-    const auto driver_x = static_cast<std::uint16_t>(std::clamp(static_cast<int>(std::floor(x)), 0, DRIVER_WIDTH - 1));
-    const auto driver_y = static_cast<std::uint16_t>(std::clamp(static_cast<int>(std::floor(y)), 0, VIDEO_HEIGHT - 1));
-    pc_mouse_host_event(buttons_, driver_x, driver_y);
+    return host_driver_point(window_x * at.window_to_output_x - at.dest.x, window_y * at.window_to_output_y - at.dest.y,
+                             at.dest.w, at.dest.h);
 }
 
 void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
@@ -429,10 +400,9 @@ void WindowHost::warp_pointer(std::uint16_t x, std::uint16_t y) {
         return;
     }
     const Layout at = layout();
-    const double output_x = at.dest.x + (x + 0.5) * at.dest.w / DRIVER_WIDTH;
-    const double output_y = at.dest.y + (y + 0.5) * at.dest.h / VIDEO_HEIGHT;
-    const SDL_Point to{static_cast<int>(output_x / at.window_to_output_x),
-                       static_cast<int>(output_y / at.window_to_output_y)};
+    const HostPoint in_frame = host_point_of({x, y}, at.dest.w, at.dest.h);
+    const SDL_Point to{static_cast<int>((at.dest.x + in_frame.x) / at.window_to_output_x),
+                       static_cast<int>((at.dest.y + in_frame.y) / at.window_to_output_y)};
     SDL_WarpMouseInWindow(window_.get(), to.x, to.y);
     warped_to_ = to;
 }
@@ -473,23 +443,7 @@ HostBackend::Presented WindowHost::present() {
         title_ = title;
         SDL_SetWindowTitle(window_.get(), title_.c_str());
     }
-    bool changed = damage_.take(pc_video_frame());
-    const auto palette = pc_video_visible_palette();
-    if (palette != seen_palette_) {
-        seen_palette_ = palette;
-        damage_.mark_all();
-        changed = true;
-    }
-    if (!damage_.any() && !repaint_ && !expose_) {
-        return {changed, MACHINE_NEVER};
-    }
-    const std::uint64_t now = now_us();
-    if (last_present_us_ && now < *last_present_us_ + refresh_us_) {
-        return {changed, *last_present_us_ + refresh_us_};
-    }
-    draw();
-    last_present_us_ = now;
-    return {changed, MACHINE_NEVER};
+    return display_.present(now_us(), repaint_ || expose_, [this] { draw(); });
 }
 
 SDL_Surface* WindowHost::canvas_for(SDL_Surface* surface) {
@@ -509,7 +463,7 @@ void WindowHost::draw() {
     SDL_Surface* const canvas = surface != nullptr ? canvas_for(surface) : nullptr;
     if (canvas == nullptr) {
         // Nothing to draw into: what changed until now is dropped; the next size change repaints.
-        damage_.take_rects();
+        display_.damage().take_rects();
         return;
     }
     // A new surface (the window's size changed) holds nothing yet.
@@ -518,25 +472,25 @@ void WindowHost::draw() {
         repaint_ = true;
     }
     if (colormap_) {
-        colormap_->show(seen_palette_);
+        colormap_->show(display_.palette());
         canvas_palette_ = colormap_->pixels();
     } else {
         for (std::size_t i = 0; i < canvas_palette_.size(); ++i) {
-            const std::uint32_t rgb = seen_palette_[i];
+            const std::uint32_t rgb = display_.palette()[i];
             canvas_palette_[i] = SDL_MapRGB(canvas->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
         }
     }
     if (repaint_) {
-        damage_.mark_all();
+        display_.damage().mark_all();
         // All 256 cells of a colour map are the frame's: its letterbox shows colour 0, as a VGA's border does.
         SDL_FillRect(canvas, nullptr, colormap_ ? canvas_palette_[0] : SDL_MapRGB(canvas->format, 0, 0, 0));
     }
     const PixelRect box = pc_window_letterbox(surface->w, surface->h, options_.aspect);
     std::vector<SDL_Rect> drawn;
     if (SDL_LockSurface(canvas) == 0) {
-        for (const PixelRect& part : damage_.take_rects()) {
-            const PixelRect at = pc_window_draw_part(damage_.copy(), canvas_palette_, box, part, canvas->pixels,
-                                                     canvas->pitch, canvas->format->BytesPerPixel);
+        for (const PixelRect& part : display_.damage().take_rects()) {
+            const PixelRect at = pc_window_draw_part(display_.damage().copy(), canvas_palette_, box, part,
+                                                     canvas->pixels, canvas->pitch, canvas->format->BytesPerPixel);
             if (at.w > 0 && at.h > 0) {
                 drawn.push_back({at.x, at.y, at.w, at.h});
             }

@@ -7,7 +7,9 @@
 #    report the matching driver units and the next screen grab show the white 10 x 10 cursor at the matching
 #    window place; keys typed with xdotool must reach the type-ahead buffer as the PC's KeyCodes.
 # 2. The game at scale 1: 33 quick clicks (xdotool click: press and release at once) on board cells must mark
-#    33 cells.
+#    33 cells; both buttons on a filled cell, together or 10 ms apart, leave it plain; a fast drag (40 pixels a
+#    motion) marks every cell it crosses; a button let go while the window is hidden is let go for the game; a
+#    click on yes in the quit dialog, the pointer arriving with the press, ends the game.
 # 3. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
 # 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
 #    dialog: gone within 2 s, with one line on stderr.
@@ -292,8 +294,67 @@ for i in $(seq 0 32); do format="$format%[pixel:p{$((X + 88 + 16 * (i % 11) + 8)
 marked=$(convert "$work/shot.png" -format "$format" info: | grep -cv "^$PLAIN_CELL\$" || true)
 echo "quick clicks: $marked of 33 cells marked"
 [ "$marked" = 33 ] || mismatch "every quick click should mark its cell"
-kill "$game_pid"
-gone_within "$game_pid" 2000 >/dev/null || mismatch "the game did not end on SIGTERM"
+
+# The pointer parked on the black margin below the quit button, where the cursor covers no cell; the middle of
+# board cell (c, r) in the window and its colour.
+park() { xdotool mousemove --window "$window" 2 196; sleep 0.2; }
+cell_x() { echo $((88 + 16 * $1 + 8)); }
+cell_y() { echo $((9 + 14 * $1 + 7)); }
+cell() { pixel "$(cell_x "$1")" "$(cell_y "$2")"; }
+FILLED_CELL="srgb(255,0,0)"   # the red dot in the middle of a filled cell
+
+# Both buttons on a filled cell make it plain, pressed and let go at once or 10 ms apart, left first.
+xdotool mousemove --window "$window" "$(cell_x 0)" "$(cell_y 5)" click 1 \
+        mousemove --window "$window" "$(cell_x 1)" "$(cell_y 5)" click 1
+sleep 0.3
+xdotool mousemove --window "$window" "$(cell_x 0)" "$(cell_y 5)" sleep 0.05 mousedown 1 mousedown 3 sleep 0.1 \
+        mouseup 1 mouseup 3
+xdotool mousemove --window "$window" "$(cell_x 1)" "$(cell_y 5)" sleep 0.05 mousedown 1 sleep 0.01 mousedown 3 \
+        sleep 0.1 mouseup 1 sleep 0.01 mouseup 3
+park
+chords="$(cell 0 5) $(cell 1 5)"
+echo "both buttons on two filled cells, together and 10 ms apart: $chords"
+[ "$chords" = "$PLAIN_CELL $PLAIN_CELL" ] || mismatch "both buttons should leave the cells plain"
+
+# A fast drag with the right button, 40 window pixels (two and a half cells) a motion: every cell of the row
+# marked.
+moves=""
+for x in $(seq "$(cell_x 0)" 40 "$(cell_x 10)") "$(cell_x 10)"; do moves="$moves mousemove --window $window $x $(cell_y 6)"; done
+xdotool mousemove --window "$window" "$(cell_x 0)" "$(cell_y 6)" sleep 0.05 mousedown 3 $moves mouseup 3
+park
+grab
+format=""
+for c in $(seq 0 10); do format="$format%[pixel:p{$((X + $(cell_x "$c"))),$((Y + $(cell_y 6)))}]\n"; done
+dragged=$(convert "$work/shot.png" -format "$format" info: | grep -v "^$" | grep -cv "^$PLAIN_CELL\$" || true)
+echo "fast drag across row 6: $dragged of 11 cells marked"
+[ "$dragged" = 11 ] || mismatch "a fast drag should mark every cell it crosses"
+
+# The left button held while the window is hidden and let go elsewhere: back in the window, moving the pointer
+# fills nothing. (SDL, which missed the release, drops the next press: a click on the margin gives it one.)
+xdotool mousemove --window "$window" "$(cell_x 0)" "$(cell_y 8)" sleep 0.05 mousedown 1
+sleep 0.2
+xdotool windowunmap --sync "$window"
+xdotool mousemove 900 700 mouseup 1
+xdotool windowmap --sync "$window"
+sleep 0.3
+moves=""
+for c in $(seq 1 10); do moves="$moves mousemove --window $window $(cell_x "$c") $(cell_y 8) sleep 0.02"; done
+xdotool $moves
+park
+hidden="$(cell 0 8) $(cell 5 8) $(cell 10 8)"
+echo "left held while hidden, let go elsewhere, then moved along row 8: $hidden"
+[ "$hidden" = "$FILLED_CELL $PLAIN_CELL $PLAIN_CELL" ] || mismatch "a button let go while hidden should not stay held"
+xdotool click 1
+
+# A click on yes in the quit dialog, the pointer arriving with the press: the game ends.
+xdotool mousemove --window "$window" 40 175 click 1
+tries=0
+while [ "$(pixel 78 100)" = "srgb(0,0,101)" ] && [ $tries -lt 40 ]; do sleep 0.1; tries=$((tries + 1)); done
+xdotool mousemove --window "$window" 100 110 click 1
+took=$(gone_within "$game_pid" 2000) || true
+echo "a click on yes without a hover: the game ended after $took"
+[ "$took" != "still running" ] || mismatch "a click on yes should end the game"
+wait "$game_pid" 2>/dev/null || true
 
 check_signal TERM 0
 check_signal HUP 0
@@ -332,6 +393,7 @@ for bits in 8 16; do
     to_play
     shown="quit $(pixel 40 175), cell $(pixel 96 16)"
     xdotool mousemove --window "$window" 96 16 click 1
+    park
     tries=0
     while near "$(pixel 96 16)" "$PLAIN_CELL" && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
     echo "$bits-bit display: the play screen shows $shown; after a click the cell is $(pixel 96 16)"

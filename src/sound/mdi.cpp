@@ -22,9 +22,10 @@ constexpr std::int32_t PIT_COUNTS_PER_MS = 1194;  // 1193.18, rounded up
 constexpr std::uint32_t START_TEMPO_US = 500'000;
 constexpr std::uint16_t MAX_DELAY = 0xFFFF;  // the most one count-down holds
 // The fastest tick the player asks of the timer: about 11,900 interrupts a second, beyond any real song (the
-// converter's songs stay above 900). A tempo and division asking for more would starve the sound side, so
-// such a song plays slower instead.
+// converter's songs stay above 900). A tempo and division whose divisor comes to 1..99 would starve the sound
+// side, so such a song plays slower instead.
 constexpr std::int32_t MIN_DIVISOR = 100;
+constexpr std::int32_t MAX_DIVISOR = 0xFFFF;
 // What the sequencer answers while no song is loaded: come back in an hour of base-rate interrupts.
 constexpr std::uint16_t IDLE_DELAY = 0xFFFF;
 
@@ -61,14 +62,21 @@ void silence_channels() {
     }
 }
 
-void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
-    std::int32_t divisor = 0;
-    if (division != 0) {
-        divisor = std::max(static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division, MIN_DIVISOR);
+// The timer's divisor for a song tick of `counts` PIT clocks, as the tempo computes it.
+std::uint16_t tick_divisor(std::int32_t counts) {
+    // A count of 0 (a tempo under a millisecond a quarter note, or division 0) is the PIT's own divisor 0: the
+    // base rate of 65,536 clocks a tick, not the floor. A tempo too slow for the PIT gets that slowest rate too,
+    // instead of the low 16 bits of its count, which would race.
+    if (counts == 0 || counts > MAX_DIVISOR) {
+        return 0;
     }
-    // A tempo too slow for the PIT at this division gets the slowest rate there is (65,536) instead of the
-    // low 16 bits of its divisor, which would race.
-    timer_set_rate(divisor > 0xFFFF ? 0 : static_cast<std::uint16_t>(divisor));
+    return static_cast<std::uint16_t>(std::max(counts, MIN_DIVISOR));
+}
+
+void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
+    const std::int32_t counts =
+        division == 0 ? 0 : static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division;
+    timer_set_rate(tick_divisor(counts));
 }
 
 // Ends every track at once: the next tick finds the song over and, if it is still loaded, restarts it.

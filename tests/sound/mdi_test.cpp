@@ -406,6 +406,21 @@ TEST_F(MdiTest, TheTimerDivisorHasAFloor) {
     EXPECT_EQ(pc_timer_divisor(), 100);
 }
 
+// The floor is for divisors of 1..99: a tempo of 500 us a quarter note at division 120 computes divisor 0, the
+// PIT's base rate of 65,536 clocks a tick, so its 24-tick note lasts 24 base-rate interrupts (1,318 ms).
+TEST_F(MdiTest, ADivisorOfZeroRunsTheTimerAtItsBaseRate) {
+    ASSERT_EQ(play(song(120, {track({event(0, tempo(500)), event(0, {0x90, 60, 100}), event(24, {0x80, 60, 0}),
+                                     event(0, end_of_track())})})),
+              MDI_OK);
+    EXPECT_EQ(pc_timer_divisor(), 0);
+    pc_sound_advance_to(song_tick_us(24, 65'536) + 1);
+    const auto keys = key_writes(song_log(), 0);
+    ASSERT_GE(keys.size(), 3u);  // the start's silencing, the note on, its note off
+    EXPECT_EQ(keys[1], std::make_pair(PLAY_US, 0x2E));
+    EXPECT_EQ(keys[2], std::make_pair(song_tick_us(24, 65'536), 0x0E));
+    EXPECT_NEAR(static_cast<double>(keys[2].first - keys[1].first), 1'318'000.0, 1'000.0);
+}
+
 TEST_F(MdiTest, ARefusedSongGetsOneLineNamingTheFileAndTheOffset) {
     ::testing::internal::CaptureStderr();
     const std::string name = write_song("song.mdi", malformed_cases()[8].bytes);

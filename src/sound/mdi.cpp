@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -268,6 +269,38 @@ std::vector<std::uint8_t> stop_song() {
     return std::exchange(mdi_song, {});
 }
 
+// What a play answers before it loads anything: nothing while the music is off, MDI_NOT_READY after the
+// shutdown; no answer when a song may be loaded.
+std::optional<std::uint16_t> answer_without_loading() {
+    InterruptsDisabled guard;
+    if (!mdi_sound_on) {
+        return MDI_OK;
+    }
+    if (!mdi_timer_hooked) {
+        return MDI_NOT_READY;
+    }
+    return std::nullopt;
+}
+
+// The one gate of both plays, from a file and from bytes: the loaded bytes are checked whole, and a song of
+// this format plays in place of the one playing. `cut`: the bytes are the first part of a longer file.
+// Returns nothing when the song plays; on a refusal nothing plays and the fault says why.
+std::optional<MdiFault> play_loaded(std::vector<std::uint8_t> song, bool cut) {
+    if (const auto fault = mdi_check_song(song, cut)) {
+        std::vector<std::uint8_t> released;
+        InterruptsDisabled guard;
+        released = stop_song();
+        return fault;
+    }
+    InterruptsDisabled guard;
+    std::swap(mdi_song, song);
+    mdi_loaded = true;
+    mdi_cut = cut;
+    mdi_parse();
+    mdi_start();
+    return std::nullopt;
+}
+
 }  // namespace
 
 void mdi_init() {
@@ -290,14 +323,8 @@ void mdi_init() {
 }
 
 std::uint16_t mdi_play(std::string_view name) {
-    {
-        InterruptsDisabled guard;
-        if (!mdi_sound_on) {
-            return MDI_OK;
-        }
-        if (!mdi_timer_hooked) {
-            return MDI_NOT_READY;
-        }
+    if (const auto answer = answer_without_loading()) {
+        return *answer;
     }
     // The file is read before the lock is taken: the song that plays now goes on meanwhile.
     DataFile file = DataFile::open(name, FileAccess::read);
@@ -313,23 +340,28 @@ std::uint16_t mdi_play(std::string_view name) {
     } catch (const std::bad_alloc&) {
         return MDI_NO_MEMORY;
     }
-    // Only what was read counts: a short read leaves a shorter song, which the check below judges.
+    // Only what was read counts: a short read leaves a shorter song, which the gate judges.
     song.resize(file.read(song));
     file.close();
-    if (const auto fault = mdi_check_song(song, cut)) {
+    if (const auto fault = play_loaded(std::move(song), cut)) {
         mdi_report_fault(name, *fault);
-        std::vector<std::uint8_t> released;
-        InterruptsDisabled guard;
-        released = stop_song();
         return MDI_BAD_SONG;
     }
-    InterruptsDisabled guard;
-    std::swap(mdi_song, song);
-    mdi_loaded = true;
-    mdi_cut = cut;
-    mdi_parse();
-    mdi_start();
     return MDI_OK;
+}
+
+std::uint16_t mdi_play_bytes(std::span<const std::uint8_t> file) {
+    if (const auto answer = answer_without_loading()) {
+        return *answer;
+    }
+    const MdiLoadedPart loaded = mdi_loaded_part(file);
+    std::vector<std::uint8_t> song;
+    try {
+        song.assign(loaded.song.begin(), loaded.song.end());
+    } catch (const std::bad_alloc&) {
+        return MDI_NO_MEMORY;
+    }
+    return play_loaded(std::move(song), loaded.cut) ? MDI_BAD_SONG : MDI_OK;
 }
 
 void mdi_stop() {

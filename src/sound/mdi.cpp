@@ -397,8 +397,9 @@ std::uint16_t mdi_tick() {
         return IDLE_DELAY;
     }
     // The song has ended: it starts again from the same buffer. Its first delay is lost, because the
-    // count-down the start sets looks to the timer as if those interrupts had already arrived; this is what
-    // the original does.
+    // count-down the start sets looks to the timer as if those interrupts had already arrived. Kept on
+    // purpose: from the second pass on, the events at a song's first non-zero time follow its time-zero
+    // events at once, and the converter writes its songs for that (an empty event takes the lost delay).
     mdi_parse();
     mdi_start();
     return 1;

@@ -23,12 +23,15 @@ constexpr int MELODIC_VOICES_WITH_DRUMS = 6;
 constexpr std::uint32_t DEFAULT_TEMPO = 500000;  // microseconds per quarter note, MIDI's 120 beats a minute
 constexpr int DEFAULT_BEND_RANGE = 2;            // semitones, General MIDI's
 constexpr std::uint32_t MAX_DIVISION = 240;      // finer ticks only make the timer interrupt more often
+// Bends closer than this blur into one when a song must shrink.
 constexpr double THIN_BENDS_US = 10'000;
-// The level songs play at (dBFS RMS over a pass), the loudest a peak may reach with either emulator core
-// (room left for the speaker's beeps), and how many times a song is moved to get there.
+// The level songs play at (dBFS RMS over a pass) and the loudest a peak may reach with either emulator core
+// (room left for the speaker's beeps).
 constexpr double TARGET_RMS_DB = -20;
 constexpr double PEAK_CEILING_DB = -2;
-constexpr int LEVEL_PASSES = 4;  // bends closer than this blur into one when a song must shrink
+// How many times at most a song, once measured, is converted again at a new gain and measured again to get
+// there.
+constexpr int LEVEL_PASSES = 4;
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.

@@ -2,13 +2,15 @@
 // of our own part (timer interrupts, sequencer, driver and chip ports; the render loop and the mixing).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/devices/files.h"
 #include "platform/devices/speaker.h"
-#include "platform/host.h"
 #include "platform/sound/sound_side.h"
+#include "song_offline.h"
 #include "sound/mdi.h"
+#include "sound/mdi_file.h"
 
 namespace {
 
@@ -16,35 +18,28 @@ constexpr std::uint64_t SONG_SECONDS = 60;
 constexpr std::size_t BLOCK = 1024;         // an audio callback's worth
 constexpr const char* SONG = "zeplo4.mdi";  // the busiest of the game's songs
 
-void open_sound(OplCore core, bool with_chip) {
-    SoundSideOptions options;
-    options.virtual_time = true;
-    options.core = core;
-    pc_files_set_data_dir(ZEPLO_TEST_DATA_DIR);
-    pc_sound_open(options, OPL_NATIVE_RATE_HZ, with_chip);
-    mdi_init();
-}
-
-void close_sound() {
-    mdi_stop();
-    mdi_shutdown();
-    pc_sound_close();
+std::vector<std::uint8_t> song_bytes() {
+    const auto read = pc_files_read_prefix(std::filesystem::path(ZEPLO_TEST_DATA_DIR) / SONG, MDI_MAX_SONG_BYTES + 1);
+    return read ? read->bytes : std::vector<std::uint8_t>{};
 }
 
 // Everything: timer, sequencer, driver, the emulator rendering every sample, mixing.
 void BM_SongMinute(benchmark::State& state, OplCore core) {
+    const std::vector<std::uint8_t> song = song_bytes();
     std::vector<std::int16_t> block(BLOCK);
+    SoundSideOptions options;
+    options.core = core;
     for (auto _ : state) {
-        open_sound(core, true);
-        if (mdi_play(SONG) != MDI_OK) {
+        const std::uint16_t result = song_play_offline(song, options, [&block] {
+            for (std::uint64_t n = 0; n < SONG_SECONDS * OPL_NATIVE_RATE_HZ; n += BLOCK) {
+                pc_sound_render(block);
+            }
+            benchmark::DoNotOptimize(block.data());
+        });
+        if (result != MDI_OK) {
             state.SkipWithError("the song does not play");
             break;
         }
-        for (std::uint64_t n = 0; n < SONG_SECONDS * OPL_NATIVE_RATE_HZ; n += BLOCK) {
-            pc_sound_render(block);
-        }
-        benchmark::DoNotOptimize(block.data());
-        close_sound();
     }
     state.SetLabel("60 s of music");
 }
@@ -54,14 +49,14 @@ BENCHMARK_CAPTURE(BM_SongMinute, mame, OplCore::mame)->Unit(benchmark::kMillisec
 // Our part of the timing and the writes: timer interrupts, the sequencer, the driver and the chip's ports,
 // with register writes reaching the emulator but no sample rendered.
 void BM_SequencerMinute(benchmark::State& state) {
+    const std::vector<std::uint8_t> song = song_bytes();
+    SoundSideOptions options;
+    options.core = OplCore::mame;
     for (auto _ : state) {
-        open_sound(OplCore::mame, true);
-        if (mdi_play(SONG) != MDI_OK) {
+        if (song_play_offline(song, options, [] { pc_sound_advance_to(SONG_SECONDS * 1'000'000); }) != MDI_OK) {
             state.SkipWithError("the song does not play");
             break;
         }
-        pc_sound_advance_to(SONG_SECONDS * 1'000'000);
-        close_sound();
     }
     state.SetLabel("60 s of music");
 }
@@ -71,14 +66,16 @@ BENCHMARK(BM_SequencerMinute)->Unit(benchmark::kMillisecond);
 void BM_MixingMinute(benchmark::State& state, bool speaker) {
     std::vector<std::int16_t> block(BLOCK);
     for (auto _ : state) {
-        open_sound(OplCore::mame, false);
+        SoundSideOptions options;
+        options.virtual_time = true;
+        pc_sound_open(options, OPL_NATIVE_RATE_HZ, false);
         pc_speaker_set_divisor(1331);
         pc_speaker_set_gate(speaker ? SPEAKER_GATE_TIMER | SPEAKER_GATE_DATA : 0);
         for (std::uint64_t n = 0; n < SONG_SECONDS * OPL_NATIVE_RATE_HZ; n += BLOCK) {
             pc_sound_render(block);
         }
         benchmark::DoNotOptimize(block.data());
-        close_sound();
+        pc_sound_close();
     }
     state.SetLabel("60 s of output");
 }

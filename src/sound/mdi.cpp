@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,10 @@ constexpr std::int32_t PIT_COUNTS_PER_MS = 1194;  // 1193.18, rounded up
 constexpr std::uint32_t START_TEMPO_US = 500'000;
 constexpr std::uint16_t MAX_DELAY = 0xFFFF;  // the most one count-down holds
 // The fastest tick the player asks of the timer: about 11,900 interrupts a second, beyond any real song (the
-// converter's songs stay above 900). A tempo and division asking for more would starve the sound side, so
-// such a song plays slower instead.
+// converter's songs stay above 900). A tempo and division whose divisor comes to 1..99 would starve the sound
+// side, so such a song plays slower instead.
 constexpr std::int32_t MIN_DIVISOR = 100;
+constexpr std::int32_t MAX_DIVISOR = 0xFFFF;
 // What the sequencer answers while no song is loaded: come back in an hour of base-rate interrupts.
 constexpr std::uint16_t IDLE_DELAY = 0xFFFF;
 
@@ -61,14 +63,21 @@ void silence_channels() {
     }
 }
 
-void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
-    std::int32_t divisor = 0;
-    if (division != 0) {
-        divisor = std::max(static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division, MIN_DIVISOR);
+// The timer's divisor for a song tick of `counts` PIT clocks, as the tempo computes it.
+std::uint16_t tick_divisor(std::int32_t counts) {
+    // A count of 0 (a tempo under a millisecond a quarter note, or division 0) is the PIT's own divisor 0: the
+    // base rate of 65,536 clocks a tick, not the floor. A tempo too slow for the PIT gets that slowest rate too,
+    // instead of the low 16 bits of its count, which would race.
+    if (counts == 0 || counts > MAX_DIVISOR) {
+        return 0;
     }
-    // A tempo too slow for the PIT at this division gets the slowest rate there is (65,536) instead of the
-    // low 16 bits of its divisor, which would race.
-    timer_set_rate(divisor > 0xFFFF ? 0 : static_cast<std::uint16_t>(divisor));
+    return static_cast<std::uint16_t>(std::max(counts, MIN_DIVISOR));
+}
+
+void mdi_set_tempo(std::uint16_t division, std::uint32_t tempo_us) {
+    const std::int32_t counts =
+        division == 0 ? 0 : static_cast<std::int32_t>(tempo_us / 1000) * PIT_COUNTS_PER_MS / division;
+    timer_set_rate(tick_divisor(counts));
 }
 
 // Ends every track at once: the next tick finds the song over and, if it is still loaded, restarts it.
@@ -260,6 +269,38 @@ std::vector<std::uint8_t> stop_song() {
     return std::exchange(mdi_song, {});
 }
 
+// What a play answers before it loads anything: nothing while the music is off, MDI_NOT_READY after the
+// shutdown; no answer when a song may be loaded.
+std::optional<std::uint16_t> answer_without_loading() {
+    InterruptsDisabled guard;
+    if (!mdi_sound_on) {
+        return MDI_OK;
+    }
+    if (!mdi_timer_hooked) {
+        return MDI_NOT_READY;
+    }
+    return std::nullopt;
+}
+
+// The one gate of both plays, from a file and from bytes: the loaded bytes are checked whole, and a song of
+// this format plays in place of the one playing. `cut`: the bytes are the first part of a longer file.
+// Returns nothing when the song plays; on a refusal nothing plays and the fault says why.
+std::optional<MdiFault> play_loaded(std::vector<std::uint8_t> song, bool cut) {
+    if (const auto fault = mdi_check_song(song, cut)) {
+        std::vector<std::uint8_t> released;
+        InterruptsDisabled guard;
+        released = stop_song();
+        return fault;
+    }
+    InterruptsDisabled guard;
+    std::swap(mdi_song, song);
+    mdi_loaded = true;
+    mdi_cut = cut;
+    mdi_parse();
+    mdi_start();
+    return std::nullopt;
+}
+
 }  // namespace
 
 void mdi_init() {
@@ -282,14 +323,8 @@ void mdi_init() {
 }
 
 std::uint16_t mdi_play(std::string_view name) {
-    {
-        InterruptsDisabled guard;
-        if (!mdi_sound_on) {
-            return MDI_OK;
-        }
-        if (!mdi_timer_hooked) {
-            return MDI_NOT_READY;
-        }
+    if (const auto answer = answer_without_loading()) {
+        return *answer;
     }
     // The file is read before the lock is taken: the song that plays now goes on meanwhile.
     DataFile file = DataFile::open(name, FileAccess::read);
@@ -305,23 +340,28 @@ std::uint16_t mdi_play(std::string_view name) {
     } catch (const std::bad_alloc&) {
         return MDI_NO_MEMORY;
     }
-    // Only what was read counts: a short read leaves a shorter song, which the check below judges.
+    // Only what was read counts: a short read leaves a shorter song, which the gate judges.
     song.resize(file.read(song));
     file.close();
-    if (const auto fault = mdi_check_song(song, cut)) {
+    if (const auto fault = play_loaded(std::move(song), cut)) {
         mdi_report_fault(name, *fault);
-        std::vector<std::uint8_t> released;
-        InterruptsDisabled guard;
-        released = stop_song();
         return MDI_BAD_SONG;
     }
-    InterruptsDisabled guard;
-    std::swap(mdi_song, song);
-    mdi_loaded = true;
-    mdi_cut = cut;
-    mdi_parse();
-    mdi_start();
     return MDI_OK;
+}
+
+std::uint16_t mdi_play_bytes(std::span<const std::uint8_t> file) {
+    if (const auto answer = answer_without_loading()) {
+        return *answer;
+    }
+    const MdiLoadedPart loaded = mdi_loaded_part(file);
+    std::vector<std::uint8_t> song;
+    try {
+        song.assign(loaded.song.begin(), loaded.song.end());
+    } catch (const std::bad_alloc&) {
+        return MDI_NO_MEMORY;
+    }
+    return play_loaded(std::move(song), loaded.cut) ? MDI_BAD_SONG : MDI_OK;
 }
 
 void mdi_stop() {
@@ -357,8 +397,9 @@ std::uint16_t mdi_tick() {
         return IDLE_DELAY;
     }
     // The song has ended: it starts again from the same buffer. Its first delay is lost, because the
-    // count-down the start sets looks to the timer as if those interrupts had already arrived; this is what
-    // the original does.
+    // count-down the start sets looks to the timer as if those interrupts had already arrived. Kept on
+    // purpose: from the second pass on, the events at a song's first non-zero time follow its time-zero
+    // events at once, and the converter writes its songs for that (an empty event takes the lost delay).
     mdi_parse();
     mdi_start();
     return 1;

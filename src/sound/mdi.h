@@ -3,6 +3,7 @@
 // driver's voices, with AdLib events for timbres, rhythm mode and bend range) play in the background, paced
 // by the timer service, and repeat from their beginning until stopped. Main line, except mdi_tick.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr std::uint16_t MDI_OK = 0;         // loaded and started (also: nothing done while sound is off)
@@ -15,8 +16,12 @@ inline constexpr std::uint16_t MDI_BAD_SONG = 4;   // not a song of this format:
 // off and nothing is hooked.
 void mdi_init();
 // Loads the song file (the data directory, the case of the name ignored; at most 64,000 bytes) and starts it.
-// Returns one of the results above.
+// A file that is not a song of this format gets one line on stderr naming it. Returns one of the results above.
 std::uint16_t mdi_play(std::string_view name);
+// Starts a song from the bytes of a song file, as mdi_play does from the file itself and through the same
+// check: the player keeps a copy of the first 64,000 bytes. A refused song is not reported (the caller knows
+// where its bytes came from). Returns one of the results above, never MDI_NO_FILE.
+std::uint16_t mdi_play_bytes(std::span<const std::uint8_t> file);
 // Stops the song, silences channels 0..10, puts the timer back at its base rate and releases the song.
 void mdi_stop();
 // Silences channels 0..10 and removes the timer hook.

@@ -211,6 +211,11 @@ std::optional<MdiFault> mdi_check_song(MdiBytes song, bool cut) {
     return std::nullopt;
 }
 
+MdiLoadedPart mdi_loaded_part(MdiBytes file) {
+    const bool cut = file.size() > MDI_MAX_SONG_BYTES;
+    return {cut ? file.first(MDI_MAX_SONG_BYTES) : file, cut};
+}
+
 void mdi_report_fault(std::string_view file, const MdiFault& fault) {
     std::fprintf(stderr, "%.*s: offset %" PRIu32 ": %.*s\n", static_cast<int>(file.size()), file.data(), fault.offset,
                  static_cast<int>(fault.what.size()), fault.what.data());

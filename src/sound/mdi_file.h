@@ -93,6 +93,14 @@ bool mdi_is_end_of_track(const MdiMessage& m);
 // The one line on stderr that names a refused song's file and the fault's offset ("FILE: offset N: what").
 void mdi_report_fault(std::string_view file, const MdiFault& fault);
 
+// What the player keeps of a song file's bytes: the first 64,000, `cut` when the file holds more. (Reading one
+// byte past the limit is enough to tell a longer file.)
+struct MdiLoadedPart {
+    MdiBytes song;
+    bool cut;
+};
+MdiLoadedPart mdi_loaded_part(MdiBytes file);
+
 // Checks a whole song before it plays: the layout, then every event of every track up to its end-of-track
 // event. Nothing when the song is sound, else the first fault. In a song `cut` at the player's limit, the track
 // that the limit cuts ends with its last whole event.

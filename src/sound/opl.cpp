@@ -229,7 +229,9 @@ void opl_load_default_timbres() {
     }
 }
 
-// Signed 16-bit arithmetic with flooring shifts throughout, as the original computes it.
+// Signed 16-bit arithmetic with flooring shifts throughout: a bend below the note rounds down to the next
+// step, never toward the note. Kept on purpose: each bend value has one fixed pitch step, the one the converter
+// weighs its bends by (opl_bend_steps).
 void opl_write_frequency(std::uint16_t voice) {
     const auto i16 = [](int value) { return static_cast<std::int16_t>(value); };
     // The note's 256ths are whole sixteenths, so the rounded bend adds to them unchanged.

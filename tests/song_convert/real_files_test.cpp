@@ -40,13 +40,9 @@ TEST_P(ConvertRealFile, ConvertsAndPlaysUnclipped) {
     expect_playable(r.mdi);
     EXPECT_LT(r.peak_db, -1.0);
     EXPECT_LT(r.level_db, -18.0);
-    const auto song = std::filesystem::temp_directory_path() / ("zeplo_convert_" + GetParam().stem().string() + ".mdi");
-    std::ofstream(song, std::ios::binary)
-        .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
     // Some open with several seconds of rest.
-    const PlayedSong played = play_song(song, 8.0);
-    const PlayedSong mame = play_song(song, std::min(r.seconds, 120.0), OplCore::mame);
-    std::filesystem::remove(song);
+    const PlayedSong played = play_song(r.mdi, 8.0);
+    const PlayedSong mame = play_song(r.mdi, std::min(r.seconds, 120.0), OplCore::mame);
     EXPECT_EQ(played.result, MDI_OK);
     EXPECT_TRUE(played.playing);
     const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());

@@ -113,18 +113,20 @@ std::string game_name(std::string_view file) {
 }
 
 TEST_P(ShippedSong, PlaysUnclippedAndStartsOverInStep) {
-    const auto bytes = read_bytes(DATA / GetParam());
+    pc_files_set_data_dir(DATA);
+    const auto found = pc_files_find(game_name(GetParam()));
+    ASSERT_TRUE(found.has_value()) << game_name(GetParam());
+    const auto bytes = read_bytes(*found);
     ASSERT_FALSE(bytes.empty());
     const double period = period_seconds(read_song(bytes));
     constexpr double COMPARED = 6.0;
-    pc_files_set_data_dir(DATA);
-    const PlayedSong played = play_song(game_name(GetParam()), period + COMPARED);
+    const PlayedSong played = play_song(bytes, period + COMPARED);
     ASSERT_EQ(played.result, MDI_OK);
     const auto [low, high] = std::minmax_element(played.samples.begin(), played.samples.end());
     EXPECT_GT(*low, -32768);
     EXPECT_LT(*high, 32767);
     EXPECT_GT(*high - *low, 4000);
-    EXPECT_FALSE(clips(play_song(game_name(GetParam()), period, OplCore::mame).samples)) << "with the MAME core";
+    EXPECT_FALSE(clips(play_song(bytes, period, OplCore::mame).samples)) << "with the MAME core";
 
     // The second pass sounds like the first, from the moment the timer says it must start.
     const std::size_t period_samples = static_cast<std::size_t>(std::lround(period * OPL_NATIVE_RATE_HZ));

@@ -1,18 +1,17 @@
 #pragma once
-// Plays a song through the game's player, timer service and FM chip, as the headless host runs them, and
-// returns what was heard.
+// Plays a song from its bytes through the game's player, timer service and FM chip, as the headless host runs
+// them, and returns what was heard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/sound/sound_side.h"
+#include "song_offline.h"
 #include "sound/mdi.h"
 
 // The level of a stretch of samples, dBFS RMS.
@@ -28,25 +27,20 @@ inline bool clips(std::span<const std::int16_t> samples) {
 }
 
 struct PlayedSong {
-    std::uint16_t result = 0;           // mdi_play's
+    std::uint16_t result = 0;           // mdi_play_bytes's
     bool playing = false;               // still playing (or restarted) at the end
-    std::vector<std::int16_t> samples;  // mono, OPL_NATIVE_RATE_HZ
+    std::vector<std::int16_t> samples;  // mono, OPL_NATIVE_RATE_HZ; silence when the player refused the song
 };
 
-// `file` is a name in the data directory or a path with a directory part.
-inline PlayedSong play_song(const std::filesystem::path& file, double seconds, OplCore core = OplCore::nuked) {
+// `song` is the bytes of a song file.
+inline PlayedSong play_song(std::span<const std::uint8_t> song, double seconds, OplCore core = OplCore::nuked) {
     PlayedSong played;
-    SoundSideOptions options;
-    options.virtual_time = true;
-    options.core = core;
-    pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
-    mdi_init();
-    played.result = mdi_play(file.string());
     played.samples.resize(static_cast<std::size_t>(seconds * OPL_NATIVE_RATE_HZ));
-    pc_sound_render(played.samples);
-    played.playing = mdi_is_playing();
-    mdi_stop();
-    mdi_shutdown();
-    pc_sound_close();
+    SoundSideOptions options;
+    options.core = core;
+    played.result = song_play_offline(song, options, [&played] {
+        pc_sound_render(played.samples);
+        played.playing = mdi_is_playing();
+    });
     return played;
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 
 #include "convert.h"
@@ -104,12 +102,7 @@ std::vector<Peak> partials_of_program(int program) {
     t.at(0, {0xC0, static_cast<std::uint8_t>(program)}).at(0, {0x90, 69, 127}).at(960, {0x80, 69, 0}).end();
     const ConvertResult r = convert_midi(midi_file(480, {t}), {.set_level = false});
     EXPECT_EQ(r.error, "");
-    const auto song = std::filesystem::temp_directory_path() / ("zeplo_tuning_" + std::to_string(program) + ".mdi");
-    std::ofstream(song, std::ios::binary)
-        .write(reinterpret_cast<const char*>(r.mdi.data()), static_cast<std::streamsize>(r.mdi.size()));
-    const PlayedSong played = play_song(song, START_SECONDS + 0.7);
-    std::filesystem::remove(song);
-    return partials(played.samples);
+    return partials(play_song(r.mdi, START_SECONDS + 0.7).samples);
 }
 
 // The struck and plucked timbres (mallets, bells, kalimba, shamisen, steel drums) are heard at their strike

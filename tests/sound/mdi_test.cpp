@@ -331,6 +331,8 @@ TEST_F(MdiTest, MalformedSongsAreRefusedAndStaySilent) {
         EXPECT_EQ(fault->offset, c.offset) << c.what << ": " << fault->what;
         EXPECT_EQ(play(c.bytes), MDI_BAD_SONG) << c.what;
         EXPECT_FALSE(mdi_is_playing()) << c.what;
+        EXPECT_EQ(mdi_play_bytes(c.bytes), MDI_BAD_SONG) << c.what;
+        EXPECT_FALSE(mdi_is_playing()) << c.what;
         EXPECT_EQ(pc_timer_get_vector(), &timer_interrupt_handler) << c.what;
     }
     pc_sound_advance_to(PLAY_US + 3600 * std::uint64_t{1'000'000});
@@ -365,19 +367,33 @@ TEST_F(MdiTest, DamagedSongsAreRefusedOrPlaySafely) {
     EXPECT_EQ(play(original), MDI_OK);
 }
 
-// A file longer than the player loads plays its first 64,000 bytes: the track the limit cuts ends with its
-// last whole event, and a track beyond the limit is not there.
-TEST_F(MdiTest, ASongLongerThanTheLimitPlaysWhatFits) {
-    Bytes events = event(0, tempo(500'000));
+// A song file longer than the player loads: one track of notes every 10 ticks that the limit cuts inside a note
+// on, and a second track beyond the limit.
+struct LongSong {
+    Bytes file;
     std::vector<std::uint32_t> note_ons;  // offsets in the file of each note on's status byte
+};
+
+LongSong long_song() {
+    LongSong made;
+    Bytes events = event(0, tempo(500'000));
     constexpr std::uint32_t TRACK_EVENTS_AT = 14 + 8;
     while (TRACK_EVENTS_AT + events.size() < MDI_MAX_SONG_BYTES + 100) {
-        note_ons.push_back(TRACK_EVENTS_AT + static_cast<std::uint32_t>(events.size()) + 1);
+        made.note_ons.push_back(TRACK_EVENTS_AT + static_cast<std::uint32_t>(events.size()) + 1);
         append(events, event(10, {0x90, 60, 100}));
         append(events, event(10, {0x80, 60, 0}));
     }
     append(events, event(0, end_of_track()));
-    const Bytes file = song(120, {track({events}), track({event(0, {0x91, 64, 100}), event(0, end_of_track())})});
+    made.file = song(120, {track({events}), track({event(0, {0x91, 64, 100}), event(0, end_of_track())})});
+    return made;
+}
+
+// A file longer than the player loads plays its first 64,000 bytes: the track the limit cuts ends with its
+// last whole event, and a track beyond the limit is not there.
+TEST_F(MdiTest, ASongLongerThanTheLimitPlaysWhatFits) {
+    const LongSong longer = long_song();
+    const Bytes& file = longer.file;
+    const std::vector<std::uint32_t>& note_ons = longer.note_ons;
     // The limit falls inside a note on.
     const auto whole =
         std::count_if(note_ons.begin(), note_ons.end(), [](std::uint32_t at) { return at + 3 <= MDI_MAX_SONG_BYTES; });
@@ -393,10 +409,46 @@ TEST_F(MdiTest, ASongLongerThanTheLimitPlaysWhatFits) {
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const RegisterWrite& w) {
         return w.reg == 0xB1 && (w.value & 0x20);
     })) << "the second track lies past the limit";
-    // A fault before the limit is still a fault.
+    // A fault before the limit is still a fault, from the file and from its bytes.
     Bytes damaged = file;
     damaged[note_ons[10]] = 0xF4;
     EXPECT_EQ(play(damaged), MDI_BAD_SONG);
+    EXPECT_EQ(mdi_play_bytes(damaged), MDI_BAD_SONG);
+}
+
+// The bytes of a song file play as the file does: the same check lets in the same bytes (the first 64,000 of
+// a longer file), and the chip hears the same writes at the same times from the start of the song on.
+TEST_F(MdiTest, ASongPlaysFromItsBytesAsFromItsFile) {
+    constexpr std::uint64_t HEARD_US = 1'000'000;  // each play; like PLAY_US, a whole unit of the sample clock
+    enum class Route { warm_up, file, bytes };
+    const Bytes songs[] = {example_song(), long_song().file};
+    std::vector<std::uint64_t> starts;
+    for (const Bytes& bytes : songs) {
+        // The file and the bytes each follow a play of the same song, so the driver and the chip start alike.
+        for (const Route route : {Route::warm_up, Route::file, Route::bytes}) {
+            starts.push_back(PLAY_US + starts.size() * 2 * HEARD_US);
+            pc_sound_advance_to(starts.back());
+            ASSERT_EQ(route == Route::bytes ? mdi_play_bytes(bytes) : play(bytes), MDI_OK);
+            pc_sound_advance_to(starts.back() + HEARD_US);
+            mdi_stop();
+        }
+    }
+    const auto log = song_log();
+    // The writes of play n, with their times from its start.
+    const auto heard = [&](std::size_t n) {
+        std::vector<RegisterWrite> writes;
+        for (const RegisterWrite& w : log) {
+            if (w.us >= starts[n] && w.us < starts[n] + 2 * HEARD_US) {
+                writes.push_back({w.us - starts[n], w.reg, w.value});
+            }
+        }
+        return writes;
+    };
+    for (std::size_t n = 0; n < starts.size(); n += 3) {
+        const auto from_file = heard(n + 1);
+        EXPECT_GT(from_file.size(), 50u) << "song " << n / 3;
+        EXPECT_EQ(heard(n + 2), from_file) << "song " << n / 3;
+    }
 }
 
 // A tempo and division that would ask for over a million interrupts a second get the player's fastest tick.
@@ -406,11 +458,30 @@ TEST_F(MdiTest, TheTimerDivisorHasAFloor) {
     EXPECT_EQ(pc_timer_divisor(), 100);
 }
 
+// The floor is for divisors of 1..99: a tempo of 500 us a quarter note at division 120 computes divisor 0, the
+// PIT's base rate of 65,536 clocks a tick, so its 24-tick note lasts 24 base-rate interrupts (1,318 ms).
+TEST_F(MdiTest, ADivisorOfZeroRunsTheTimerAtItsBaseRate) {
+    ASSERT_EQ(play(song(120, {track({event(0, tempo(500)), event(0, {0x90, 60, 100}), event(24, {0x80, 60, 0}),
+                                     event(0, end_of_track())})})),
+              MDI_OK);
+    EXPECT_EQ(pc_timer_divisor(), 0);
+    pc_sound_advance_to(song_tick_us(24, 65'536) + 1);
+    const auto keys = key_writes(song_log(), 0);
+    ASSERT_GE(keys.size(), 3u);  // the start's silencing, the note on, its note off
+    EXPECT_EQ(keys[1], std::make_pair(PLAY_US, 0x2E));
+    EXPECT_EQ(keys[2], std::make_pair(song_tick_us(24, 65'536), 0x0E));
+    EXPECT_NEAR(static_cast<double>(keys[2].first - keys[1].first), 1'318'000.0, 1'000.0);
+}
+
 TEST_F(MdiTest, ARefusedSongGetsOneLineNamingTheFileAndTheOffset) {
     ::testing::internal::CaptureStderr();
     const std::string name = write_song("song.mdi", malformed_cases()[8].bytes);
     EXPECT_EQ(mdi_play(name), MDI_BAD_SONG);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), name + ": offset 26: track has no end-of-track event\n");
+    // Bytes have no file to name: their caller knows where they came from, and says so if it must.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(mdi_play_bytes(malformed_cases()[8].bytes), MDI_BAD_SONG);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MdiTest, AGoodSongPlaysAfterARefusedOne) {

@@ -15,6 +15,7 @@ int song_command_dump(std::span<const std::string_view> args);
 // convert ... (the music tools)
 int song_command_convert(std::span<const std::string_view> args);
 
-// The bytes of a song file as the player loads them (at most 64,000), checked whole; a file that cannot be
-// read or is not a song gets its one line on stderr ("FILE: offset N: what") and nothing is returned.
+// The bytes of a song file for the player (mdi_play_bytes): as many as it looks at, checked whole as it loads
+// them. A file that cannot be read or is not a song gets its one line on stderr ("FILE: offset N: what") and
+// nothing is returned.
 std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file);

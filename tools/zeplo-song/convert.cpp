@@ -23,12 +23,15 @@ constexpr int MELODIC_VOICES_WITH_DRUMS = 6;
 constexpr std::uint32_t DEFAULT_TEMPO = 500000;  // microseconds per quarter note, MIDI's 120 beats a minute
 constexpr int DEFAULT_BEND_RANGE = 2;            // semitones, General MIDI's
 constexpr std::uint32_t MAX_DIVISION = 240;      // finer ticks only make the timer interrupt more often
+// Bends closer than this blur into one when a song must shrink.
 constexpr double THIN_BENDS_US = 10'000;
-// The level songs play at (dBFS RMS over a pass), the loudest a peak may reach with either emulator core
-// (room left for the speaker's beeps), and how many times a song is moved to get there.
+// The level songs play at (dBFS RMS over a pass) and the loudest a peak may reach with either emulator core
+// (room left for the speaker's beeps).
 constexpr double TARGET_RMS_DB = -20;
 constexpr double PEAK_CEILING_DB = -2;
-constexpr int LEVEL_PASSES = 4;  // bends closer than this blur into one when a song must shrink
+// At most this many times a measured song is converted again at a new gain and measured again, to reach that
+// level.
+constexpr int LEVEL_PASSES = 4;
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.
@@ -37,7 +40,11 @@ constexpr std::array<int, 3> RELOAD_COSTS = {1, 3, 5};
 constexpr int BANK_OCTAVE = 12;
 
 // The rhythm voices of the driver's percussive mode.
-constexpr std::uint8_t BD = 6, SD = 7, TT = 8, CY = 9, HH = 10;
+constexpr std::uint8_t BD = 6;   // bass drum
+constexpr std::uint8_t SD = 7;   // snare drum
+constexpr std::uint8_t TT = 8;   // tom-tom
+constexpr std::uint8_t CY = 9;   // top cymbal
+constexpr std::uint8_t HH = 10;  // hi-hat
 
 // The rhythm voice nearest in sound to each percussion key 35..81.
 constexpr std::array<std::uint8_t, BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_KEY + 1> DRUM_VOICE = {
@@ -61,7 +68,9 @@ struct Channel {
     std::uint8_t volume = 100;      // controller 7
     std::uint8_t expression = 127;  // controller 11
     std::uint16_t bend = 8192;
-    std::uint8_t rpn_msb = 127, rpn_lsb = 127;  // the registered parameter that data entry changes
+    // The registered parameter that data entry changes.
+    std::uint8_t rpn_msb = 127;
+    std::uint8_t rpn_lsb = 127;
     int bend_range = DEFAULT_BEND_RANGE;
     bool pedal = false;  // controller 64
 };
@@ -88,20 +97,33 @@ struct FitPlan {
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;             // each channel keeps voices of its own
     std::array<bool, CHANNELS> dropped{};  // parts left out
-    int thinned = -1, keep_every = 1;      // of that channel, one note in keep_every is kept
+    int thinned = -1;                      // the channel that keeps only some of its notes; -1 for none
+    int keep_every = 1;                    // of that channel, one note in keep_every is kept
     double gain_db = 0;                    // added to every note's loudness
 };
 
-bool is_note_off(const SmfEvent& e) { return (e.status >> 4) == 0x8 || ((e.status >> 4) == 0x9 && e.data2 == 0); }
+bool is_note_off(const SmfEvent& event) {
+    return (event.status >> 4) == 0x8 || ((event.status >> 4) == 0x9 && event.data2 == 0);
+}
+
+// The tempo a set-tempo meta event sets, microseconds per quarter note; nothing for any other event.
+std::optional<std::uint32_t> tempo_of(const SmfEvent& event) {
+    if (event.status != 0xFF || event.data1 != 0x51 || event.meta.size() != 3) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>((event.meta[0] << 16) | (event.meta[1] << 8) | event.meta[2]);
+}
 
 // The note's loudness: velocity, channel volume and expression are each a gain of (x / 127) squared, as General
 // MIDI has it, so 40 log10 of their product is the attenuation in decibels. The driver scales an operator's
 // 63 steps of 0.75 dB by volume / 127, so that attenuation becomes a volume on the same span.
 // `gain_db` moves the whole song, so that it plays at the level the game's songs share.
-int fold_volume(int velocity, const Channel& c, double gain_db) {
+int fold_volume(int velocity, const Channel& channel, double gain_db) {
     constexpr double CHIP_SPAN_DB = 63 * 0.75;
-    const double gain = velocity / 127.0 * (c.volume / 127.0) * (c.expression / 127.0);
-    if (gain <= 0) return 1;
+    const double gain = velocity / 127.0 * (channel.volume / 127.0) * (channel.expression / 127.0);
+    if (gain <= 0) {
+        return 1;
+    }
     const double volume = 127.0 * (1.0 + (40.0 * std::log10(gain) + gain_db) / CHIP_SPAN_DB);
     return std::clamp(static_cast<int>(std::lround(volume)), 1, 127);  // 0 would be taken as a note off
 }
@@ -109,12 +131,12 @@ int fold_volume(int velocity, const Channel& c, double gain_db) {
 // A timbre for a rhythm voice: the bass drum has two operators; the single-slot drums take operator 1, so they
 // get the instrument's carrier, the operator that is heard.
 std::array<std::uint8_t, MDI_TIMBRE_BYTES> drum_timbre(const BankInstrument& instrument, int voice) {
-    auto t = instrument.timbre;
+    auto timbre = instrument.timbre;
     if (voice != BD) {
-        std::copy(t.begin() + 13, t.begin() + 26, t.begin());
-        t[26] = t[27];
+        std::copy(timbre.begin() + 13, timbre.begin() + 26, timbre.begin());
+        timbre[26] = timbre[27];
     }
-    return t;
+    return timbre;
 }
 
 class Converter {
@@ -127,8 +149,12 @@ public:
     void run() {
         merge();
         survey();
-        if (plan_.thin_bends) thin_bends();
-        if (plan_.fixed_groups) assign_groups();
+        if (plan_.thin_bends) {
+            thin_bends();
+        }
+        if (plan_.fixed_groups) {
+            assign_groups();
+        }
         choose_division();
         // The mode first: switching it reloads the driver's default timbres.
         const std::array<std::uint8_t, 1> mode{static_cast<std::uint8_t>(percussive_ ? 1 : 0)};
@@ -138,13 +164,19 @@ public:
         messages_.push_back(convert_adlib_message(0, MDI_ADLIB_BEND_RANGE, range));
         messages_.push_back(convert_empty_message(1));
         std::uint32_t end = 0;
-        for (const SmfTrack& track : song_.tracks) end = std::max(end, track.end_tick);
+        for (const SmfTrack& track : song_.tracks) {
+            end = std::max(end, track.end_tick);
+        }
         end_tick_ = std::max<std::uint32_t>(out_tick(end) - 1, 1);
-        for (const Timed& t : events_) {
-            if (!t.skipped) event(out_tick(t.tick), *t.event);
+        for (const Timed& timed : events_) {
+            if (!timed.skipped) {
+                write_event(out_tick(timed.tick), *timed.event);
+            }
         }
         for (int v = 0; v < VOICES; ++v) {
-            if (voices_[v].sounding) note_off(end_tick_, v);
+            if (voices_[v].sounding) {
+                note_off(end_tick_, v);
+            }
         }
         result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick_);
         result_.seconds = seconds_until(end);
@@ -156,7 +188,8 @@ private:
         std::uint32_t tick;
         int kind;  // note offs go first at a time, so their voices are free for the notes that follow (except
                    // the end of a note that began at that very time)
-        std::size_t track, index;
+        std::size_t track;
+        std::size_t index;
         const SmfEvent* event;
         bool skipped = false;
     };
@@ -166,24 +199,30 @@ private:
             const auto& events = song_.tracks[t].events;
             std::array<std::int64_t, CHANNELS * 128> began{};  // per channel and key, 1 + the last note on's time
             for (std::size_t i = 0; i < events.size(); ++i) {
-                const SmfEvent& e = events[i];
+                const SmfEvent& event = events[i];
                 int kind = 1;
-                if ((e.status >> 4) == 0x8 || (e.status >> 4) == 0x9) {
-                    auto& note = began[static_cast<std::size_t>((e.status & 0x0F) * 128 + e.data1)];
-                    if (!is_note_off(e)) {
-                        note = std::int64_t{e.tick} + 1;
-                    } else if (note != std::int64_t{e.tick} + 1) {
+                if ((event.status >> 4) == 0x8 || (event.status >> 4) == 0x9) {
+                    auto& note = began[static_cast<std::size_t>((event.status & 0x0F) * 128 + event.data1)];
+                    if (!is_note_off(event)) {
+                        note = std::int64_t{event.tick} + 1;
+                    } else if (note != std::int64_t{event.tick} + 1) {
                         kind = 0;
                     }
                 }
-                events_.push_back({e.tick, kind, t, i, &e});
+                events_.push_back({event.tick, kind, t, i, &event});
             }
         }
-        std::sort(events_.begin(), events_.end(), [](const Timed& a, const Timed& b) {
-            if (a.tick != b.tick) return a.tick < b.tick;
-            if (a.kind != b.kind) return a.kind < b.kind;
-            if (a.track != b.track) return a.track < b.track;
-            return a.index < b.index;
+        std::sort(events_.begin(), events_.end(), [](const Timed& one, const Timed& other) {
+            if (one.tick != other.tick) {
+                return one.tick < other.tick;
+            }
+            if (one.kind != other.kind) {
+                return one.kind < other.kind;
+            }
+            if (one.track != other.track) {
+                return one.track < other.track;
+            }
+            return one.index < other.index;
         });
     }
 
@@ -192,32 +231,38 @@ private:
         std::array<Channel, CHANNELS> channels{};
         std::array<int, CHANNELS> sounding{};
         bool tempo_at_start = false;
-        for (const Timed& t : events_) {
-            const SmfEvent& e = *t.event;
-            const int type = e.status >> 4, c = e.status & 0x0F;
-            if (type == 0x9 && e.data2 > 0 && c == PERCUSSION_CHANNEL) {
+        for (const Timed& timed : events_) {
+            const SmfEvent& event = *timed.event;
+            const int type = event.status >> 4;
+            const int channel = event.status & 0x0F;
+            if (type == 0x9 && event.data2 > 0 && channel == PERCUSSION_CHANNEL) {
                 percussive_ = plan_.rhythm;
-                ++strikes_[drum_key(e.data1) - BANK_FIRST_DRUM_KEY];
+                ++strikes_[drum_key(event.data1) - BANK_FIRST_DRUM_KEY];
             }
-            if (type == 0x9 && e.data2 > 0) {
-                ++part_notes_[c];
-                polyphony_[c] = std::max(polyphony_[c], ++sounding[c]);
-            } else if (is_note_off(e) && sounding[c] > 0) {
-                --sounding[c];
+            if (type == 0x9 && event.data2 > 0) {
+                ++part_notes_[channel];
+                polyphony_[channel] = std::max(polyphony_[channel], ++sounding[channel]);
+            } else if (is_note_off(event) && sounding[channel] > 0) {
+                --sounding[channel];
             }
-            if (type == 0xE) bends_ = true;
+            if (type == 0xE) {
+                bends_ = true;
+            }
             if (type == 0xB) {
-                if (e.data1 == 101) channels[c].rpn_msb = e.data2;
-                if (e.data1 == 100) channels[c].rpn_lsb = e.data2;
-                if (e.data1 == 6 && channels[c].rpn_msb == 0 && channels[c].rpn_lsb == 0) {
-                    bend_range_ = std::max(bend_range_, std::clamp<int>(e.data2, 1, 12));
+                if (event.data1 == 101) {
+                    channels[channel].rpn_msb = event.data2;
+                }
+                if (event.data1 == 100) {
+                    channels[channel].rpn_lsb = event.data2;
+                }
+                if (event.data1 == 6 && channels[channel].rpn_msb == 0 && channels[channel].rpn_lsb == 0) {
+                    bend_range_ = std::max(bend_range_, std::clamp<int>(event.data2, 1, 12));
                 }
             }
-            if (e.status == 0xFF && e.data1 == 0x51 && e.meta.size() == 3) {
-                const std::uint32_t tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
-                max_tempo_ = std::max(max_tempo_, tempo);
-                if (t.tick == 0 && !tempo_at_start) {
-                    tempo_ = tempo;
+            if (const auto tempo = tempo_of(event)) {
+                max_tempo_ = std::max(max_tempo_, *tempo);
+                if (timed.tick == 0 && !tempo_at_start) {
+                    tempo_ = *tempo;
                     tempo_at_start = true;
                 }
             }
@@ -225,54 +270,58 @@ private:
         melodic_voices_ = percussive_ ? MELODIC_VOICES_WITH_DRUMS : MELODIC_VOICES;
         // Without bends in the song every voice stays unbent, from one pass to the next.
         if (!bends_) {
-            for (Voice& voice : voices_) voice.bend = 8192;
+            for (Voice& voice : voices_) {
+                voice.bend = 8192;
+            }
         }
         for (int k = BANK_FIRST_DRUM_KEY; k <= BANK_LAST_DRUM_KEY; ++k) {
-            int& main = main_drum_key_[DRUM_VOICE[k - BANK_FIRST_DRUM_KEY]];
-            if (main == 0 || strikes_[k - BANK_FIRST_DRUM_KEY] > strikes_[main - BANK_FIRST_DRUM_KEY]) main = k;
+            int& main_key = main_drum_key_[DRUM_VOICE[k - BANK_FIRST_DRUM_KEY]];
+            if (main_key == 0 || strikes_[k - BANK_FIRST_DRUM_KEY] > strikes_[main_key - BANK_FIRST_DRUM_KEY]) {
+                main_key = k;
+            }
         }
     }
 
     // Seconds from the start to `tick` (of the MIDI file) along the tempo map.
     double seconds_until(std::uint32_t tick) const {
-        double us = 0;
-        std::uint32_t tempo = DEFAULT_TEMPO, last = 0;
-        for (const Timed& t : events_) {
-            if (t.tick > tick) break;
-            us += static_cast<double>(t.tick - last) * tempo / song_.division;
-            last = t.tick;
-            const SmfEvent& e = *t.event;
-            if (e.status == 0xFF && e.data1 == 0x51 && e.meta.size() == 3) {
-                tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
+        double elapsed_us = 0;
+        std::uint32_t tempo = DEFAULT_TEMPO;
+        std::uint32_t last = 0;
+        for (const Timed& timed : events_) {
+            if (timed.tick > tick) {
+                break;
             }
+            elapsed_us += static_cast<double>(timed.tick - last) * tempo / song_.division;
+            last = timed.tick;
+            tempo = tempo_of(*timed.event).value_or(tempo);
         }
-        return (us + static_cast<double>(tick - last) * tempo / song_.division) / 1e6;
+        return (elapsed_us + static_cast<double>(tick - last) * tempo / song_.division) / 1e6;
     }
 
     // Of each run of a channel's bends, those that follow the last kept one within THIN_BENDS_US are left out,
     // but never the last of a run, where the pitch comes to rest.
     void thin_bends() {
-        std::vector<double> us(events_.size());
+        std::vector<double> event_us(events_.size());
         double now = 0;
-        std::uint32_t tempo = DEFAULT_TEMPO, last_tick = 0;
+        std::uint32_t tempo = DEFAULT_TEMPO;
+        std::uint32_t last_tick = 0;
         for (std::size_t i = 0; i < events_.size(); ++i) {
             now += static_cast<double>(events_[i].tick - last_tick) * tempo / song_.division;
             last_tick = events_[i].tick;
-            us[i] = now;
-            const SmfEvent& e = *events_[i].event;
-            if (e.status == 0xFF && e.data1 == 0x51 && e.meta.size() == 3) {
-                tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
-            }
+            event_us[i] = now;
+            tempo = tempo_of(*events_[i].event).value_or(tempo);
         }
         for (int c = 0; c < CHANNELS; ++c) {
             std::vector<std::size_t> bends;
             for (std::size_t i = 0; i < events_.size(); ++i) {
-                if (events_[i].event->status == (0xE0 | c)) bends.push_back(i);
+                if (events_[i].event->status == (0xE0 | c)) {
+                    bends.push_back(i);
+                }
             }
             double kept = -THIN_BENDS_US;
             for (std::size_t b = 0; b < bends.size(); ++b) {
-                const double at = us[bends[b]];
-                const bool rests = b + 1 == bends.size() || us[bends[b + 1]] - at >= THIN_BENDS_US;
+                const double at = event_us[bends[b]];
+                const bool rests = b + 1 == bends.size() || event_us[bends[b + 1]] - at >= THIN_BENDS_US;
                 if (at - kept < THIN_BENDS_US && !rests) {
                     events_[bends[b]].skipped = true;
                 } else {
@@ -288,27 +337,41 @@ private:
     void assign_groups() {
         std::vector<int> parts;
         for (int c = 0; c < CHANNELS; ++c) {
-            if (part_notes_[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) parts.push_back(c);
+            if (part_notes_[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
+                parts.push_back(c);
+            }
         }
-        std::stable_sort(parts.begin(), parts.end(), [&](int a, int b) { return part_notes_[a] > part_notes_[b]; });
+        std::stable_sort(parts.begin(), parts.end(),
+                         [&](int one, int other) { return part_notes_[one] > part_notes_[other]; });
         std::array<int, CHANNELS> size{};
         int given = 0;
-        for (int c : parts) {
-            if (given < melodic_voices_) size[c] = 1, ++given;
+        for (const int part : parts) {
+            if (given < melodic_voices_) {
+                size[part] = 1;
+                ++given;
+            }
         }
         while (given < melodic_voices_) {
             int best = -1;
-            for (int c : parts) {
-                if (size[c] == 0 || size[c] >= polyphony_[c]) continue;
-                if (best < 0 || part_notes_[c] * size[best] > part_notes_[best] * size[c]) best = c;
+            for (const int part : parts) {
+                if (size[part] == 0 || size[part] >= polyphony_[part]) {
+                    continue;
+                }
+                if (best < 0 || part_notes_[part] * size[best] > part_notes_[best] * size[part]) {
+                    best = part;
+                }
             }
-            if (best < 0) break;
+            if (best < 0) {
+                break;
+            }
             ++size[best];
             ++given;
         }
         int next = 0;
-        for (int c : parts) {
-            for (int k = 0; k < size[c]; ++k) group_[c] |= 1u << next++;
+        for (const int part : parts) {
+            for (int k = 0; k < size[part]; ++k) {
+                group_[part] |= 1u << next++;
+            }
         }
         grouped_ = true;
     }
@@ -316,8 +379,9 @@ private:
     // The player's timer divisor is ((tempo / 1000) x 1194) / division in 16 bits: a slow tempo needs enough ticks
     // per quarter note to fit; beyond that, coarser ticks spare interrupts and lose nothing audible.
     void choose_division() {
-        const std::uint32_t in = song_.division;
-        division_ = in > MAX_DIVISION ? in / ((in + MAX_DIVISION - 1) / MAX_DIVISION) : in;
+        const std::uint32_t midi_division = song_.division;
+        division_ = midi_division > MAX_DIVISION ? midi_division / ((midi_division + MAX_DIVISION - 1) / MAX_DIVISION)
+                                                 : midi_division;
         const std::uint32_t needed = (max_tempo_ / 1000) * 1194 / 65536 + 1;
         division_ = std::max(division_, needed);
     }
@@ -328,119 +392,133 @@ private:
     // last notes' ends, which fall on the song's end, are moved onto it.
     std::uint32_t out_tick(std::uint32_t tick) const {
         const std::uint64_t scaled = (std::uint64_t{tick} * division_ + song_.division / 2) / song_.division;
-        const auto t = static_cast<std::uint32_t>(scaled);
-        return end_tick_ != 0 ? std::min(t + 1, end_tick_) : t + 1;
+        const auto scaled_tick = static_cast<std::uint32_t>(scaled);
+        return end_tick_ != 0 ? std::min(scaled_tick + 1, end_tick_) : scaled_tick + 1;
     }
 
     void emit(SongMessage message) { messages_.push_back(std::move(message)); }
 
-    void event(std::uint32_t tick, const SmfEvent& e) {
-        if (e.status == 0xFF) {
-            if (e.data1 == 0x51 && e.meta.size() == 3) {
-                const std::uint32_t tempo = (e.meta[0] << 16) | (e.meta[1] << 8) | e.meta[2];
-                if (tempo != tempo_) emit(convert_tempo_message(tick, tempo));
-                tempo_ = tempo;
+    void write_event(std::uint32_t tick, const SmfEvent& event) {
+        if (event.status == 0xFF) {
+            if (const auto tempo = tempo_of(event)) {
+                if (*tempo != tempo_) {
+                    emit(convert_tempo_message(tick, *tempo));
+                }
+                tempo_ = *tempo;
             }
             return;
         }
-        if (e.status >= 0xF0) return;
-        const int type = e.status >> 4, c = e.status & 0x0F;
-        Channel& ch = channels_[c];
+        if (event.status >= 0xF0) {
+            return;
+        }
+        const int type = event.status >> 4;
+        const int channel = event.status & 0x0F;
+        Channel& settings = channels_[channel];
         switch (type) {
-        case 0x8: key_off(tick, c, e.data1); break;
+        case 0x8: key_off(tick, channel, event.data1); break;
         case 0x9:
-            if (e.data2 == 0) {
-                key_off(tick, c, e.data1);
-            } else if (dropped(c)) {
+            if (event.data2 == 0) {
+                key_off(tick, channel, event.data1);
+            } else if (dropped(channel)) {
                 break;
-            } else if (c == PERCUSSION_CHANNEL && percussive_) {
-                drum_on(tick, e.data1, e.data2);
+            } else if (channel == PERCUSSION_CHANNEL && percussive_) {
+                drum_on(tick, event.data1, event.data2);
             } else {
-                note_on(tick, c, e.data1, e.data2);
+                note_on(tick, channel, event.data1, event.data2);
             }
             break;
-        case 0xB: controller(tick, c, e.data1, e.data2); break;
-        case 0xC: ch.program = e.data1; break;
+        case 0xB: controller(tick, channel, event.data1, event.data2); break;
+        case 0xC: settings.program = event.data1; break;
         case 0xE:
-            ch.bend = static_cast<std::uint16_t>(e.data2 << 7 | e.data1);
-            send_bends(tick, c);
+            settings.bend = static_cast<std::uint16_t>(event.data2 << 7 | event.data1);
+            send_bends(tick, channel);
             break;
         default: break;  // key and channel pressure: the volume is the velocity folded with the controllers
         }
     }
 
-    void controller(std::uint32_t tick, int c, std::uint8_t number, std::uint8_t value) {
-        Channel& ch = channels_[c];
+    void controller(std::uint32_t tick, int channel, std::uint8_t number, std::uint8_t value) {
+        Channel& settings = channels_[channel];
         switch (number) {
         case 6:
-            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0) {
-                ch.bend_range = std::clamp<int>(value, 1, 12);
-                send_bends(tick, c);
+            if (settings.rpn_msb == 0 && settings.rpn_lsb == 0) {
+                settings.bend_range = std::clamp<int>(value, 1, 12);
+                send_bends(tick, channel);
             }
             break;
         case 7:
-            ch.volume = value;
-            send_volumes(tick, c);
+            settings.volume = value;
+            send_volumes(tick, channel);
             break;
         case 11:
-            ch.expression = value;
-            send_volumes(tick, c);
+            settings.expression = value;
+            send_volumes(tick, channel);
             break;
         case 64:
-            ch.pedal = value >= 64;
-            if (!ch.pedal) release_held(tick, c);
+            settings.pedal = value >= 64;
+            if (!settings.pedal) {
+                release_held(tick, channel);
+            }
             break;
-        case 100: ch.rpn_lsb = value; break;
-        case 101: ch.rpn_msb = value; break;
+        case 100: settings.rpn_lsb = value; break;
+        case 101: settings.rpn_msb = value; break;
         case 120:
         case 123:
             for (int v = 0; v < VOICES; ++v) {
-                if (voices_[v].sounding && voices_[v].channel == c) note_off(tick, v);
+                if (voices_[v].sounding && voices_[v].channel == channel) {
+                    note_off(tick, v);
+                }
             }
             break;
         case 121:
-            ch.expression = 127;
-            ch.bend = 8192;
-            ch.pedal = false;
-            ch.rpn_msb = ch.rpn_lsb = 127;
-            release_held(tick, c);
-            send_volumes(tick, c);
-            send_bends(tick, c);
+            settings.expression = 127;
+            settings.bend = 8192;
+            settings.pedal = false;
+            settings.rpn_msb = 127;
+            settings.rpn_lsb = 127;
+            release_held(tick, channel);
+            send_volumes(tick, channel);
+            send_bends(tick, channel);
             break;
         default: break;
         }
     }
 
-    bool is_drum_voice(int v) const { return percussive_ && v >= BD; }
+    bool is_drum_voice(int voice) const { return percussive_ && voice >= BD; }
 
-    void note_off(std::uint32_t tick, int v) {
-        Voice& voice = voices_[v];
+    void note_off(std::uint32_t tick, int voice) {
+        Voice& state = voices_[voice];
         // A note on with velocity 0 is a note off to the player, and it shares the note ons' running status.
-        emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(v), voice.played, 0));
-        voice.sounding = voice.held = false;
-        voice.since = ++order_;
+        emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(voice), state.played, 0));
+        state.sounding = false;
+        state.held = false;
+        state.since = ++order_;
     }
 
-    void key_off(std::uint32_t tick, int c, std::uint8_t key) {
+    void key_off(std::uint32_t tick, int channel, std::uint8_t key) {
         int found = -1;
         for (int v = 0; v < VOICES; ++v) {
-            const Voice& voice = voices_[v];
-            if (voice.sounding && !voice.held && voice.channel == c && voice.key == key &&
-                (found < 0 || voice.since < voices_[found].since)) {
+            const Voice& state = voices_[v];
+            if (state.sounding && !state.held && state.channel == channel && state.key == key &&
+                (found < 0 || state.since < voices_[found].since)) {
                 found = v;
             }
         }
-        if (found < 0) return;
-        if (channels_[c].pedal && !is_drum_voice(found)) {
+        if (found < 0) {
+            return;
+        }
+        if (channels_[channel].pedal && !is_drum_voice(found)) {
             voices_[found].held = true;
         } else {
             note_off(tick, found);
         }
     }
 
-    void release_held(std::uint32_t tick, int c) {
+    void release_held(std::uint32_t tick, int channel) {
         for (int v = 0; v < VOICES; ++v) {
-            if (voices_[v].sounding && voices_[v].held && voices_[v].channel == c) note_off(tick, v);
+            if (voices_[v].sounding && voices_[v].held && voices_[v].channel == channel) {
+                note_off(tick, v);
+            }
         }
     }
 
@@ -448,16 +526,22 @@ private:
     // instrument first, the longest free first; else a note that a pedal holds, then the oldest note, from the
     // note's own channel first, so that one part's chords do not cut another part short. A timbre reload adds
     // the plan's cost. With fixed groups only the part's own voices count; -1 when it has none.
-    int pick_voice(int c, std::uint8_t key, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) const {
+    int pick_voice(int channel, std::uint8_t key, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) const {
         int best = -1;
-        auto score = [&](const Voice& v) {
-            if (v.sounding && v.channel == c && v.key == key) return 0;
-            const int reload = v.timbre_known && v.timbre == timbre ? 0 : plan_.reload_cost;
-            if (!v.sounding) return 1 + reload;
-            return (v.held ? 3 : 5) + (v.channel == c ? 0 : 1) + reload;
+        auto score = [&](const Voice& candidate) {
+            if (candidate.sounding && candidate.channel == channel && candidate.key == key) {
+                return 0;
+            }
+            const int reload = candidate.timbre_known && candidate.timbre == timbre ? 0 : plan_.reload_cost;
+            if (!candidate.sounding) {
+                return 1 + reload;
+            }
+            return (candidate.held ? 3 : 5) + (candidate.channel == channel ? 0 : 1) + reload;
         };
         for (int v = 0; v < melodic_voices_; ++v) {
-            if (grouped_ && (group_[c] & (1u << v)) == 0) continue;
+            if (grouped_ && (group_[channel] & (1u << v)) == 0) {
+                continue;
+            }
             if (best < 0 || score(voices_[v]) < score(voices_[best]) ||
                 (score(voices_[v]) == score(voices_[best]) && voices_[v].since < voices_[best].since)) {
                 best = v;
@@ -467,127 +551,152 @@ private:
     }
 
     // Whether the plan leaves this note out; counts it as cut when it does.
-    bool dropped(int c) {
-        const bool out = plan_.dropped[c] || (c == plan_.thinned && played_notes_[c]++ % plan_.keep_every != 0);
-        if (out) ++result_.dropped;
+    bool dropped(int channel) {
+        const bool out =
+            plan_.dropped[channel] || (channel == plan_.thinned && played_notes_[channel]++ % plan_.keep_every != 0);
+        if (out) {
+            ++result_.dropped;
+        }
         return out;
     }
 
-    void note_on(std::uint32_t tick, int c, std::uint8_t key, std::uint8_t velocity) {
-        const Channel& ch = channels_[c];
-        const bool drum = c == PERCUSSION_CHANNEL;
-        const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(ch.program);
-        const int v = pick_voice(c, key, instrument.timbre);
-        if (v < 0) {
+    void note_on(std::uint32_t tick, int channel, std::uint8_t key, std::uint8_t velocity) {
+        const Channel& settings = channels_[channel];
+        const bool drum = channel == PERCUSSION_CHANNEL;
+        const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(settings.program);
+        const int voice = pick_voice(channel, key, instrument.timbre);
+        if (voice < 0) {
             ++result_.dropped;
             return;
         }
-        Voice& voice = voices_[v];
-        if (voice.sounding) {
-            if (voice.channel != c || voice.key != key) ++result_.stolen;
-            note_off(tick, v);
+        Voice& state = voices_[voice];
+        if (state.sounding) {
+            if (state.channel != channel || state.key != key) {
+                ++result_.stolen;
+            }
+            note_off(tick, voice);
         }
-        load_timbre(tick, v, instrument.timbre);
-        voice.channel = static_cast<std::uint8_t>(c);
-        voice.key = key;
-        voice.velocity = velocity;
-        send_bend(tick, v);
+        load_timbre(tick, voice, instrument.timbre);
+        state.channel = static_cast<std::uint8_t>(channel);
+        state.key = key;
+        state.velocity = velocity;
+        send_bend(tick, voice);
         const int played = instrument.fixed_note >= 0 ? instrument.fixed_note + BANK_OCTAVE
                            : drum                     ? key + BANK_OCTAVE
                                                       : key + instrument.note_offset + BANK_OCTAVE;
-        start(tick, v, std::clamp(played, 0, 127));
+        start(tick, voice, std::clamp(played, 0, 127));
     }
 
     static int drum_key(int key) { return std::clamp(key, BANK_FIRST_DRUM_KEY, BANK_LAST_DRUM_KEY); }
 
-    void load_timbre(std::uint32_t tick, int v, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
-        Voice& voice = voices_[v];
-        if (voice.timbre_known && voice.timbre == timbre) return;
-        emit(convert_timbre_message(tick, static_cast<std::uint8_t>(v), timbre));
-        voice.timbre = timbre;
-        voice.timbre_known = true;
+    void load_timbre(std::uint32_t tick, int voice, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
+        Voice& state = voices_[voice];
+        if (state.timbre_known && state.timbre == timbre) {
+            return;
+        }
+        emit(convert_timbre_message(tick, static_cast<std::uint8_t>(voice), timbre));
+        state.timbre = timbre;
+        state.timbre_known = true;
     }
 
     void drum_on(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
         const BankInstrument& instrument = bank_drum(key);
-        const int v = DRUM_VOICE[drum_key(key) - BANK_FIRST_DRUM_KEY];
-        Voice& voice = voices_[v];
-        if (voice.sounding) {
+        const int voice = DRUM_VOICE[drum_key(key) - BANK_FIRST_DRUM_KEY];
+        Voice& state = voices_[voice];
+        if (state.sounding) {
             // A drum keyed on again does not strike again; another key's sound on it is cut short.
-            if (voice.key != key) ++result_.stolen;
-            note_off(tick, v);
+            if (state.key != key) {
+                ++result_.stolen;
+            }
+            note_off(tick, voice);
         }
-        load_timbre(tick, v, drum_timbre(plan_.compact_drums ? bank_drum(main_drum_key_[v]) : instrument, v));
-        voice.channel = PERCUSSION_CHANNEL;
-        voice.key = key;
-        voice.velocity = velocity;
+        load_timbre(tick, voice,
+                    drum_timbre(plan_.compact_drums ? bank_drum(main_drum_key_[voice]) : instrument, voice));
+        state.channel = PERCUSSION_CHANNEL;
+        state.key = key;
+        state.velocity = velocity;
         const int played = (instrument.fixed_note >= 0 ? instrument.fixed_note : key) + BANK_OCTAVE;
-        start(tick, v, std::clamp(played, 0, 127));
+        start(tick, voice, std::clamp(played, 0, 127));
     }
 
-    void start(std::uint32_t tick, int v, int played) {
-        Voice& voice = voices_[v];
-        const int volume = fold_volume(voice.velocity, channels_[voice.channel], plan_.gain_db);
-        emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(played),
+    void start(std::uint32_t tick, int voice, int played) {
+        Voice& state = voices_[voice];
+        const int volume = fold_volume(state.velocity, channels_[state.channel], plan_.gain_db);
+        emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(voice), static_cast<std::uint8_t>(played),
                                      static_cast<std::uint8_t>(volume)));
-        voice.played = static_cast<std::uint8_t>(played);
-        voice.volume = volume;
-        voice.sounding = true;
-        voice.held = false;
-        voice.since = ++order_;
+        state.played = static_cast<std::uint8_t>(played);
+        state.volume = volume;
+        state.sounding = true;
+        state.held = false;
+        state.since = ++order_;
         ++result_.notes;
     }
 
     // The channel's bend in the song's one bend range, for a voice that plays on it.
-    void send_bend(std::uint32_t tick, int v) {
-        Voice& voice = voices_[v];
-        if (is_drum_voice(v)) return;
-        const Channel& ch = channels_[voice.channel];
-        const int bend = std::clamp(8192 + (ch.bend - 8192) * ch.bend_range / bend_range_, 0, 16383);
-        // A bend within the driver's sixteenth of a semitone of the one sent changes nothing it plays.
-        const auto range = static_cast<std::uint16_t>(bend_range_);
-        if (voice.bend >= 0 && opl_bend_steps(static_cast<std::uint16_t>(bend), range) ==
-                                   opl_bend_steps(static_cast<std::uint16_t>(voice.bend), range)) {
+    void send_bend(std::uint32_t tick, int voice) {
+        Voice& state = voices_[voice];
+        if (is_drum_voice(voice)) {
             return;
         }
-        emit(convert_channel_message(tick, 0xE0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(bend & 0x7F),
-                                     static_cast<std::uint8_t>(bend >> 7)));
-        voice.bend = bend;
+        const Channel& settings = channels_[state.channel];
+        const int bend = std::clamp(8192 + (settings.bend - 8192) * settings.bend_range / bend_range_, 0, 16383);
+        // A bend within the driver's sixteenth of a semitone of the one sent changes nothing it plays.
+        const auto range = static_cast<std::uint16_t>(bend_range_);
+        if (state.bend >= 0 && opl_bend_steps(static_cast<std::uint16_t>(bend), range) ==
+                                   opl_bend_steps(static_cast<std::uint16_t>(state.bend), range)) {
+            return;
+        }
+        emit(convert_channel_message(tick, 0xE0, static_cast<std::uint8_t>(voice),
+                                     static_cast<std::uint8_t>(bend & 0x7F), static_cast<std::uint8_t>(bend >> 7)));
+        state.bend = bend;
     }
 
-    void send_bends(std::uint32_t tick, int c) {
+    void send_bends(std::uint32_t tick, int channel) {
         for (int v = 0; v < melodic_voices_; ++v) {
-            if (voices_[v].sounding && voices_[v].channel == c) send_bend(tick, v);
+            if (voices_[v].sounding && voices_[v].channel == channel) {
+                send_bend(tick, v);
+            }
         }
     }
 
     // A volume or expression change reaches the notes already sounding as channel pressure, which the player
     // takes as the voice's volume.
-    void send_volumes(std::uint32_t tick, int c) {
+    void send_volumes(std::uint32_t tick, int channel) {
         for (int v = 0; v < VOICES; ++v) {
-            Voice& voice = voices_[v];
-            if (!voice.sounding || voice.channel != c) continue;
-            const int volume = fold_volume(voice.velocity, channels_[c], plan_.gain_db);
-            if (same_levels(v, volume, voice.volume)) continue;
+            Voice& state = voices_[v];
+            if (!state.sounding || state.channel != channel) {
+                continue;
+            }
+            const int volume = fold_volume(state.velocity, channels_[channel], plan_.gain_db);
+            if (same_levels(v, volume, state.volume)) {
+                continue;
+            }
             emit(convert_channel_message(tick, 0xD0, static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(volume),
                                          0));
-            voice.volume = volume;
+            state.volume = volume;
         }
     }
 
     // Whether two volumes give the voice's timbre the same level registers, as the driver scales them: the
     // carrier always, the modulator where it is heard (additive), a single-slot drum's one operator.
-    bool same_levels(int v, int a, int b) const {
-        constexpr int OUTPUT_LEVEL = 8, FREQUENCY_MODULATION = 12, CARRIER = 13;
-        const auto& t = voices_[v].timbre;
-        auto differs = [&](int op) {
-            const auto level = static_cast<std::uint16_t>(63 - (t[op + OUTPUT_LEVEL] & 0x3F));
-            return opl_scaled_level(level, static_cast<std::uint16_t>(a)) !=
-                   opl_scaled_level(level, static_cast<std::uint16_t>(b));
+    bool same_levels(int voice, int volume, int other_volume) const {
+        constexpr int OUTPUT_LEVEL = 8;
+        constexpr int FREQUENCY_MODULATION = 12;
+        constexpr int CARRIER = 13;
+        const auto& timbre = voices_[voice].timbre;
+        // Whether the operator whose values begin at `first_value` sounds at another level.
+        auto differs = [&](int first_value) {
+            const auto level = static_cast<std::uint16_t>(63 - (timbre[first_value + OUTPUT_LEVEL] & 0x3F));
+            return opl_scaled_level(level, static_cast<std::uint16_t>(volume)) !=
+                   opl_scaled_level(level, static_cast<std::uint16_t>(other_volume));
         };
-        if (a == b) return true;
-        if (is_drum_voice(v) && v != BD) return !differs(0);
-        return !differs(CARRIER) && (t[FREQUENCY_MODULATION] != 0 || !differs(0));
+        if (volume == other_volume) {
+            return true;
+        }
+        if (is_drum_voice(voice) && voice != BD) {
+            return !differs(0);
+        }
+        return !differs(CARRIER) && (timbre[FREQUENCY_MODULATION] != 0 || !differs(0));
     }
 
     const SmfSong& song_;
@@ -621,7 +730,7 @@ ConvertResult convert_with(const SmfSong& song, const FitPlan& plan) {
     return result;
 }
 
-bool fits(const ConvertResult& r) { return r.mdi.size() <= MDI_MAX_SONG_BYTES; }
+bool fits(const ConvertResult& result) { return result.mdi.size() <= MDI_MAX_SONG_BYTES; }
 
 // Each part's loudness as written: the mean of its notes' velocity times the channel volume at the time.
 std::array<double, CHANNELS> part_loudness(const SmfSong& song) {
@@ -630,16 +739,21 @@ std::array<double, CHANNELS> part_loudness(const SmfSong& song) {
     for (const SmfTrack& track : song.tracks) {
         std::array<int, CHANNELS> volume;
         volume.fill(100);
-        for (const SmfEvent& e : track.events) {
-            const int type = e.status >> 4, c = e.status & 0x0F;
-            if (type == 0xB && e.data1 == 7) volume[c] = e.data2;
-            if (type == 0x9 && e.data2 > 0) {
-                sum[c] += e.data2 * volume[c];
-                ++count[c];
+        for (const SmfEvent& event : track.events) {
+            const int type = event.status >> 4;
+            const int channel = event.status & 0x0F;
+            if (type == 0xB && event.data1 == 7) {
+                volume[channel] = event.data2;
+            }
+            if (type == 0x9 && event.data2 > 0) {
+                sum[channel] += event.data2 * volume[channel];
+                ++count[channel];
             }
         }
     }
-    for (int c = 0; c < CHANNELS; ++c) sum[c] = count[c] > 0 ? sum[c] / count[c] : -1;
+    for (int c = 0; c < CHANNELS; ++c) {
+        sum[c] = count[c] > 0 ? sum[c] / count[c] : -1;
+    }
     return sum;
 }
 
@@ -653,19 +767,23 @@ struct Fitted {
 Fitted fit(const SmfSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;
-    ConvertResult r = convert_with(song, plan);
+    ConvertResult converted = convert_with(song, plan);
     std::vector<std::string> steps;
     auto step = [&](const char* name, auto change) {
-        if (fits(r)) return;
+        if (fits(converted)) {
+            return;
+        }
         change(plan);
-        r = convert_with(song, plan);
+        converted = convert_with(song, plan);
         steps.emplace_back(name);
     };
-    if (r.percussive) step("each rhythm voice keeps one timbre", [](FitPlan& p) { p.compact_drums = true; });
-    step("bends thinned to 10 ms apart", [](FitPlan& p) { p.thin_bends = true; });
+    if (converted.percussive) {
+        step("each rhythm voice keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
+    }
+    step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
     // The lossy steps are weighed against each other: of those that make the song fit, the one that cuts the
     // fewest notes.
-    if (!fits(r)) {
+    if (!fits(converted)) {
         struct Choice {
             const char* name;
             int reload_cost;
@@ -687,39 +805,51 @@ Fitted fit(const SmfSong& song, bool rhythm) {
                 (fits(candidate) == fits(best->first) &&
                  (fits(candidate) ? candidate.stolen + candidate.dropped < best->first.stolen + best->first.dropped
                                   : candidate.mdi.size() < best->first.mdi.size()));
-            if (better) best.emplace(std::move(candidate), &choice);
+            if (better) {
+                best.emplace(std::move(candidate), &choice);
+            }
         }
         plan.reload_cost = best->second->reload_cost;
         plan.fixed_groups = best->second->fixed_groups;
-        r = std::move(best->first);
+        converted = std::move(best->first);
         steps.emplace_back(best->second->name);
     }
     const auto loudness = part_loudness(song);
     std::string dropped;
     for (;;) {
-        if (fits(r)) break;
-        int quietest = -1, parts = 0;
+        if (fits(converted)) {
+            break;
+        }
+        int quietest = -1;
+        int parts = 0;
         for (int c = 0; c < CHANNELS; ++c) {
-            if (loudness[c] < 0 || plan.dropped[c]) continue;
+            if (loudness[c] < 0 || plan.dropped[c]) {
+                continue;
+            }
             ++parts;
-            if (quietest < 0 || loudness[c] < loudness[quietest]) quietest = c;
+            if (quietest < 0 || loudness[c] < loudness[quietest]) {
+                quietest = c;
+            }
         }
         if (parts > 1) {
             plan.dropped[quietest] = true;
             dropped += (dropped.empty() ? "" : ", ") + std::to_string(quietest + 1);
-        } else if (quietest >= 0 && plan.keep_every < r.notes + r.dropped) {
+        } else if (quietest >= 0 && plan.keep_every < converted.notes + converted.dropped) {
             plan.thinned = quietest;
             plan.keep_every *= 2;
         } else {
             break;
         }
-        r = convert_with(song, plan);
+        converted = convert_with(song, plan);
     }
-    if (!dropped.empty()) steps.push_back("the quietest parts left out (MIDI channels " + dropped + ")");
-    if (plan.keep_every > 1)
+    if (!dropped.empty()) {
+        steps.push_back("the quietest parts left out (MIDI channels " + dropped + ")");
+    }
+    if (plan.keep_every > 1) {
         steps.push_back("one note in " + std::to_string(plan.keep_every) + " of the last part kept");
-    r.steps = std::move(steps);
-    return {std::move(r), plan};
+    }
+    converted.steps = std::move(steps);
+    return {std::move(converted), plan};
 }
 
 // Brings the song to the level of the game's own songs, as far as its peaks allow. A pass is measured with
@@ -736,11 +866,15 @@ void set_level(const SmfSong& song, Fitted& fitted) {
         fitted.result.level_db = mame.rms_db + rms_offset;
         fitted.result.peak_db = mame.peak_db + peak_offset;
         const double change = std::min(TARGET_RMS_DB - fitted.result.level_db, PEAK_CEILING_DB - fitted.result.peak_db);
-        if (pass == LEVEL_PASSES || std::abs(change) < 0.25 || mame.peak_db < -90) return;
+        if (pass == LEVEL_PASSES || std::abs(change) < 0.25 || mame.peak_db < -90) {
+            return;
+        }
         FitPlan plan = fitted.plan;
         plan.gain_db += change;
         ConvertResult moved = convert_with(song, plan);
-        if (!fits(moved)) return;
+        if (!fits(moved)) {
+            return;
+        }
         moved.steps = fitted.result.steps;
         moved.gain_db = plan.gain_db;
         fitted = {std::move(moved), plan};
@@ -761,11 +895,17 @@ ConvertResult convert_midi(std::span<const std::uint8_t> midi, const ConvertOpti
     // With drums, the melodic mode plays them on any of its 9 voices; of the two, the one that cuts fewer.
     if (fitted.result.percussive) {
         Fitted melodic = fit(read.song, false);
-        const ConvertResult& r = fitted.result;
-        const ConvertResult& m = melodic.result;
-        if (fits(m) && (!fits(r) || m.stolen + m.dropped < r.stolen + r.dropped)) fitted = std::move(melodic);
+        const ConvertResult& on_rhythm_voices = fitted.result;
+        const ConvertResult& on_melodic_voices = melodic.result;
+        if (fits(on_melodic_voices) &&
+            (!fits(on_rhythm_voices) || on_melodic_voices.stolen + on_melodic_voices.dropped <
+                                            on_rhythm_voices.stolen + on_rhythm_voices.dropped)) {
+            fitted = std::move(melodic);
+        }
     }
-    if (options.set_level && fits(fitted.result)) set_level(read.song, fitted);
+    if (options.set_level && fits(fitted.result)) {
+        set_level(read.song, fitted);
+    }
     result = std::move(fitted.result);
     if (!fits(result)) {
         result.error = "the song would take " + std::to_string(result.mdi.size()) + " bytes, more than the player's " +

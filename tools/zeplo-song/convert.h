@@ -9,16 +9,17 @@
 #include <vector>
 
 struct ConvertResult {
-    std::vector<std::uint8_t> mdi;     // the song file, empty on an error
-    std::string error;                 // empty on success, else one line saying why the file cannot be converted
-    bool percussive = false;           // the song uses the rhythm voices (General MIDI percussion on channel 10)
-    int notes = 0;                     // notes played (melodic and percussion)
-    int stolen = 0;                    // notes cut short because every voice was busy
-    int dropped = 0;                   // notes left out so that the song fits
-    std::vector<std::string> steps;    // what the song needed to fit the player's size, in order; empty if nothing
-    double seconds = 0;                // one pass of the song
-    double gain_db = 0;                // how far the song was moved to the game's level
-    double level_db = 0, peak_db = 0;  // dBFS RMS over a pass (the mean of both emulator cores), and the peak
+    std::vector<std::uint8_t> mdi;   // the song file, empty on an error
+    std::string error;               // empty on success, else one line saying why the file cannot be converted
+    bool percussive = false;         // the song uses the rhythm voices (General MIDI percussion on channel 10)
+    int notes = 0;                   // notes played (melodic and percussion)
+    int stolen = 0;                  // notes cut short because every voice was busy
+    int dropped = 0;                 // notes left out so that the song fits
+    std::vector<std::string> steps;  // what the song needed to fit the player's size, in order; empty if nothing
+    double seconds = 0;              // one pass of the song
+    double gain_db = 0;              // how far the song was moved to the game's level
+    double level_db = 0;             // dBFS RMS over a pass (the mean of both emulator cores)
+    double peak_db = 0;              // dBFS of the peak (the louder core's)
 };
 
 // Converts the bytes of a MIDI file (format 0 or 1, ticks per quarter note) into the bytes of an MDI song of at

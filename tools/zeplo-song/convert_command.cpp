@@ -15,7 +15,8 @@ int song_command_convert(std::span<const std::string_view> args) {
     if (args.size() != 2) {
         throw CliUsageError{"convert takes IN.mid and OUT.mdi"};
     }
-    const std::string in_name(args[0]), out_name(args[1]);
+    const std::string in_name(args[0]);
+    const std::string out_name(args[1]);
     // MIDI files have no size limit of their own; a song for the game is far smaller than this.
     constexpr std::size_t MAX_MIDI_BYTES = std::size_t{16} << 20;
     const auto read = pc_files_read_prefix(in_name, MAX_MIDI_BYTES);
@@ -39,7 +40,9 @@ int song_command_convert(std::span<const std::string_view> args) {
     }
     if (!result.steps.empty()) {
         std::string steps;
-        for (const std::string& step : result.steps) steps += (steps.empty() ? "" : "; ") + step;
+        for (const std::string& step : result.steps) {
+            steps += (steps.empty() ? "" : "; ") + step;
+        }
         std::fprintf(stderr, "zeplo-song: %s: to fit the player's 64000 bytes: %s\n", in_name.c_str(), steps.c_str());
     }
     if (result.stolen > 0) {

@@ -8,25 +8,29 @@ namespace {
 constexpr std::uint32_t MAX_DELTA = 0xFFFF;
 
 void put_be(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = count - 1; i >= 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
 }
 
 void put_vlq(std::vector<std::uint8_t>& out, std::uint32_t value) {
     std::uint8_t groups[5];
-    int n = 0;
+    int count = 0;
     do {
-        groups[n++] = value & 0x7Fu;
+        groups[count++] = value & 0x7Fu;
         value >>= 7;
     } while (value != 0);
-    while (n > 1) out.push_back(groups[--n] | 0x80u);
+    while (count > 1) {
+        out.push_back(groups[--count] | 0x80u);
+    }
     out.push_back(groups[0]);
 }
 
 SongMessage meta(std::uint32_t tick, std::uint8_t type, std::span<const std::uint8_t> data) {
-    SongMessage m{tick, {0xFF, type}};
-    put_vlq(m.bytes, static_cast<std::uint32_t>(data.size()));
-    m.bytes.insert(m.bytes.end(), data.begin(), data.end());
-    return m;
+    SongMessage message{tick, {0xFF, type}};
+    put_vlq(message.bytes, static_cast<std::uint32_t>(data.size()));
+    message.bytes.insert(message.bytes.end(), data.begin(), data.end());
+    return message;
 }
 
 }  // namespace
@@ -34,10 +38,12 @@ SongMessage meta(std::uint32_t tick, std::uint8_t type, std::span<const std::uin
 SongMessage convert_channel_message(std::uint32_t tick, std::uint8_t status, std::uint8_t voice, std::uint8_t data1,
                                     std::uint8_t data2) {
     assert(status >= 0x80 && status < 0xF0 && voice < 16);
-    SongMessage m{tick,
-                  {static_cast<std::uint8_t>((status & 0xF0u) | voice), static_cast<std::uint8_t>(data1 & 0x7Fu)}};
-    if ((status >> 4) != 0xC && (status >> 4) != 0xD) m.bytes.push_back(data2 & 0x7Fu);
-    return m;
+    SongMessage message{
+        tick, {static_cast<std::uint8_t>((status & 0xF0u) | voice), static_cast<std::uint8_t>(data1 & 0x7Fu)}};
+    if ((status >> 4) != 0xC && (status >> 4) != 0xD) {
+        message.bytes.push_back(data2 & 0x7Fu);
+    }
+    return message;
 }
 
 SongMessage convert_tempo_message(std::uint32_t tick, std::uint32_t us_per_quarter) {
@@ -80,11 +86,11 @@ std::vector<std::uint8_t> convert_write_mdi(std::uint16_t division, std::span<co
         put_vlq(track, tick - now);
         now = tick;
     };
-    for (const SongMessage& m : messages) {
-        advance_to(m.tick);
-        const std::uint8_t status = m.bytes.front();
+    for (const SongMessage& message : messages) {
+        advance_to(message.tick);
+        const std::uint8_t status = message.bytes.front();
         const bool reuse = status < 0xF0 && status == running;
-        track.insert(track.end(), m.bytes.begin() + (reuse ? 1 : 0), m.bytes.end());
+        track.insert(track.end(), message.bytes.begin() + (reuse ? 1 : 0), message.bytes.end());
         running = status;
     }
     advance_to(std::max(end_tick, now));

@@ -13,24 +13,15 @@
 
 namespace {
 
-struct SongBytes {
-    std::vector<std::uint8_t> bytes;
-    bool cut;  // the file was longer than the player loads
-};
-
-std::optional<SongBytes> read_song_bytes(std::string_view file) {
-    // The player loads no more than its 64,000 bytes, and plays what fits; one more byte tells a longer file.
+// The first bytes of a song file, as many as the player looks at: one past its 64,000 tells a longer file.
+std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file) {
     auto read = pc_files_read_prefix(std::string(file), MDI_MAX_SONG_BYTES + 1);
     if (!read) {
         std::fprintf(stderr, "%.*s: cannot read the file: %s\n", static_cast<int>(file.size()), file.data(),
                      std::strerror(errno));
         return std::nullopt;
     }
-    const bool cut = read->bytes.size() > MDI_MAX_SONG_BYTES;
-    if (cut) {
-        read->bytes.resize(MDI_MAX_SONG_BYTES);
-    }
-    return SongBytes{std::move(read->bytes), cut};
+    return std::move(read->bytes);
 }
 
 void print_channel(MdiBytes song, const MdiMessage& m) {
@@ -86,11 +77,12 @@ std::optional<std::vector<std::uint8_t>> song_load_checked(std::string_view file
     if (!read) {
         return std::nullopt;
     }
-    if (const auto fault = mdi_check_song(read->bytes, read->cut)) {
+    const MdiLoadedPart loaded = mdi_loaded_part(*read);
+    if (const auto fault = mdi_check_song(loaded.song, loaded.cut)) {
         mdi_report_fault(file, *fault);
         return std::nullopt;
     }
-    return std::move(read->bytes);
+    return read;
 }
 
 int song_command_dump(std::span<const std::string_view> args) {
@@ -105,14 +97,14 @@ int song_command_dump(std::span<const std::string_view> args) {
     if (!read) {
         return 1;
     }
-    const MdiBytes song = read->bytes;
+    const auto [song, cut] = mdi_loaded_part(*read);
     MdiFault fault{};
-    const auto layout = mdi_read_layout(song, fault, read->cut);
+    const auto layout = mdi_read_layout(song, fault, cut);
     if (!layout) {
         mdi_report_fault(file, fault);
         return 1;
     }
-    if (read->cut) {
+    if (cut) {
         std::printf("%.*s: longer than the player loads: its first %" PRIu32 " bytes play\n",
                     static_cast<int>(file.size()), file.data(), MDI_MAX_SONG_BYTES);
     }
@@ -125,7 +117,7 @@ int song_command_dump(std::span<const std::string_view> args) {
         MdiTrackCursor cursor{track.begin, 0, 0};
         for (;;) {
             const auto m = mdi_read_track_event(song, track, cursor, fault);
-            if (!m && read->cut && track.end == song.size() && fault.short_of_bytes) {
+            if (!m && cut && track.end == song.size() && fault.short_of_bytes) {
                 std::printf("  (the player's limit of %" PRIu32 " bytes ends the track here)\n", MDI_MAX_SONG_BYTES);
                 break;
             }

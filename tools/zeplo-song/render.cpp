@@ -9,6 +9,7 @@
 #include "platform/cli/command_line.h"
 #include "platform/formats/output_file.h"
 #include "platform/sound/sound_side.h"
+#include "song_offline.h"
 #include "sound/mdi.h"
 
 namespace {
@@ -38,7 +39,6 @@ int song_command_render(std::span<const std::string_view> args) {
     std::vector<std::string_view> files;
     double seconds = DEFAULT_SECONDS;
     SoundSideOptions options;
-    options.virtual_time = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" || args[i] == "--opl") {
             if (i + 1 == args.size()) {
@@ -65,27 +65,19 @@ int song_command_render(std::span<const std::string_view> args) {
     if (files.size() != 2) {
         throw CliUsageError{std::string(RENDER_TAKES)};
     }
-    // The player would refuse a bad song silently; here it gets its line first.
-    if (!song_load_checked(files[0])) {
+    // The player would refuse a bad song without a word; here it gets its line before any output is made.
+    const auto song = song_load_checked(files[0]);
+    if (!song) {
         return 1;
     }
     options.wav = std::string(files[1]);
+    std::uint16_t result = MDI_OK;
     try {
-        pc_sound_open(options, OPL_NATIVE_RATE_HZ, true);
+        result = song_play_offline(*song, options,
+                                   [seconds] { pc_sound_advance_to(static_cast<std::uint64_t>(seconds * 1e6)); });
     } catch (const std::runtime_error& error) {
         return fail(error.what());
     }
-    mdi_init();
-    // The file named on the command line, not one of the game's data directory: a bare name gets its "./".
-    const std::string path =
-        std::string(files[0]).find('/') == std::string::npos ? "./" + std::string(files[0]) : std::string(files[0]);
-    const std::uint16_t result = mdi_play(path);
-    if (result == MDI_OK) {
-        pc_sound_advance_to(static_cast<std::uint64_t>(seconds * 1e6));
-    }
-    mdi_stop();
-    mdi_shutdown();
-    pc_sound_close();
     if (result != MDI_OK) {
         return fail(std::string(files[0]) + ": the player refused the song (result " + std::to_string(result) + ")");
     }

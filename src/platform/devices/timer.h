@@ -25,8 +25,9 @@ void pc_timer_bios_handler();
 void pc_timer_acknowledge();
 
 // "Interrupts disabled": a lock between the main line and interrupt context (timer handlers). The main line
-// takes it where the original code cleared the interrupt flag; calls nest (a count). From interrupt context
-// both calls are no-ops: the sound side already holds the lock for the whole handler.
+// takes it wherever the modules disable interrupts, as a PC program clears the interrupt flag; calls nest (a
+// count). From interrupt context both calls are no-ops: the sound side already holds the lock for the whole
+// handler.
 void pc_interrupts_disable();
 void pc_interrupts_enable();
 

@@ -9,7 +9,7 @@ namespace {
 std::atomic<void (*)(bool)> g_delivery{nullptr};
 
 // Virtual time from midnight, with the planted event delivery run at every pass.
-class UntimedMachine final : public Machine {
+class OwnMachine final : public Machine {
 public:
     std::uint64_t now_us() const override { return now_us_.load(std::memory_order_relaxed); }
     std::uint32_t seconds_of_day() const override { return pc_virtual_seconds_of_day(now_us()); }
@@ -41,8 +41,8 @@ Machine& machine() {
     if (Machine* installed = g_installed.load(std::memory_order_acquire)) {
         return *installed;
     }
-    static UntimedMachine untimed;
-    return untimed;
+    static OwnMachine own;
+    return own;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ public:
     virtual std::uint64_t now_us() const = 0;
     // Whole seconds of the time of day, 0..86,399: by default the host's own clock and time zone.
     virtual std::uint32_t seconds_of_day() const;
-    // A poll's share of machine time: the headless host lets 1 ms pass; the window host none.
+    // What a poll costs: the headless host lets 1 ms of machine time pass, the web host gives the page a turn
+    // after a busy stretch, the window host does nothing.
     virtual void poll_step() {}
     // Feeds pending host events into the devices. True when any arrived.
     virtual bool take_events() { return false; }
@@ -36,10 +37,11 @@ public:
         std::uint64_t due_us;  // when a change not yet shown may be shown; MACHINE_NEVER when the display is up to date
     };
     virtual Presented present() { return {false, MACHINE_NEVER}; }
-    // True when a poll that found nothing to do may sleep (the window host).
+    // True when a poll that found nothing to do may sleep (the window and web hosts).
     virtual bool sleeps_when_idle() const { return false; }
     // Lets machine time run until `due_us` or the next host event, whichever comes first (the window host
-    // wakes at least every 10 s); keeps the sound side up to date where no audio device drives it.
+    // wakes at least every 10 s, the web host gives the page turns of at most 50 ms); keeps the sound side up
+    // to date where no audio device drives it.
     virtual void sleep_until(std::uint64_t due_us) = 0;
 };
 

@@ -281,7 +281,7 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::begin() {
-    // No audio device means no FM chip: the program runs silent, as the original does without a card.
+    // No audio device means no FM chip: the program runs silent, as it does on a machine without a sound card.
     pc_sound_open(host_sound_options(options_), rate_, audio_.id() != 0);
     sound_open_ = true;
     if (audio_.id() != 0) {

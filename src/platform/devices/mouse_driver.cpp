@@ -6,11 +6,11 @@
 // hands them on as such a mouse would:
 // - motion with no button held goes at once, so the cursor follows the pointer;
 // - a change of the buttons, and motion with a button held (a drag step), waits until the main line has seen
-//   the packet before it: after motion, until its next call; after a change of the buttons, until it has read
-//   the state, or, for a loop that only watches the latches, has had BUTTONS_SEEN_US of its own calls;
+//   the packet before it (see Gate), so the pressed cell is marked, and every step of a drag;
 // - changes of the buttons in one direction within one packet time are one change, so both buttons pressed
 //   or let go together act together; letting go of one of two held buttons waits that long for the other;
-// - a change never rides on a jump of the pointer: the move goes first, the change at the main line's next call.
+// - a change never rides on a jump of the pointer: the move goes first, and the change waits for the main line
+//   to see it, so a hook that plants a key for the move has it read before the press plants another.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -73,7 +73,7 @@ private:
 // cursor's, not the one of the loop that acts on the buttons). One that does not query has seen it:
 enum class Gate : std::uint8_t {
     open,  // nothing
-    turn,  // after a move: once a whole call, begun after the move, has ended
+    turn,  // after a drag step, or a move with a change behind it: once a whole call begun after it has ended
     look,  // after a change of the buttons: once BUTTONS_SEEN_US have passed since its first call after it
 };
 

@@ -103,11 +103,14 @@ public:
         if (pass(host_) || !host_.sleeps_when_idle()) {
             return;
         }
-        const std::uint64_t due = std::min({change_us, next_due(host_.now_us()), pc_mouse_hold_due_us()});
-        if (due <= host_.now_us()) {
+        const std::uint64_t now = host_.now_us();
+        const std::uint64_t due = std::min({change_us, next_due(now), pc_mouse_hold_due_us()});
+        if (due <= now) {
             return;
         }
-        host_.sleep_until(due);
+        // What a poll waits for (a display refresh, the end of a hold) may come a little late: its sleep ends
+        // on a whole millisecond from now, one wakeup where a remainder would take a second.
+        host_.sleep_until(due == MACHINE_NEVER ? due : now + (due - now + 999) / 1000 * 1000);
         pass(host_);
     }
 

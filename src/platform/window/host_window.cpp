@@ -313,9 +313,11 @@ void WindowHost::follow_sound() {
 
 bool WindowHost::take_events() {
     follow_sound();
+    // One look at the window system a pass; SDL_PollEvent would ask it again for every event it hands out.
+    SDL_PumpEvents();
     bool any = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         handle(event);
         any = true;
     }

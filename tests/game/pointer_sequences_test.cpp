@@ -83,6 +83,8 @@ TEST_F(PointerSequencesTest, AChoiceClickedOrTappedWithoutAHoverAnswersTheDialog
     const std::vector<Answer> answers{
         {"click on yes", "move 100 110\ndown left\nwait 300\nup left\n", 1},
         {"tap on yes", "move 100 110\ndown left\nup left\n", 1},
+        // The pointer's arrival and the press come as two host events, as a browser delivers them.
+        {"tap on yes 1 ms after the pointer arrives", "move 100 110\nwait 1\ndown left\nup left\n", 1},
         {"tap on no", "move 200 110\ndown left\nup left\n", 0},
     };
     for (const Answer& a : answers) {

@@ -39,8 +39,6 @@ std::uint64_t g_poll_cost_us = 0;
 
 class SleepingHost final : public HostBackend {
 public:
-    // The pointer rests where the batches press.
-    void begin() override { pc_mouse_host_event(0, 200, 100); }
     std::uint64_t now_us() const override { return now_us_; }
     // Wall time that the main line spends between two polls.
     void poll_step() override { now_us_ += g_poll_cost_us; }
@@ -48,7 +46,9 @@ public:
         bool any = false;
         while (next_ < g_batches.size() && g_batches[next_].at_us <= now_us_) {
             for (const std::uint16_t buttons : g_batches[next_].buttons) {
-                pc_mouse_host_event(buttons, 200, 100);
+                // Where the driver's pointer starts: the pointer rests there, and no arrival of it holds the
+                // first press back.
+                pc_mouse_host_event(buttons, 0, 0);
             }
             ++next_;
             any = true;

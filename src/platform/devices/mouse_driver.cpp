@@ -9,8 +9,9 @@
 //   the packet before it (see Gate), so the pressed cell is marked, and every step of a drag;
 // - changes of the buttons in one direction within one packet time are one change, so both buttons pressed
 //   or let go together act together; letting go of one of two held buttons waits that long for the other;
-// - a change never rides on a jump of the pointer: the move goes first, and the change waits for the main line
-//   to see it, so a hook that plants a key for the move has it read before the press plants another.
+// - a change never rides on a jump of the pointer: the move goes first, and the change, whether it came with
+//   the move or a moment after it, waits for the main line to see the move, so a hook that plants a key for the
+//   move has it read before the press plants another.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -73,7 +74,7 @@ private:
 // cursor's, not the one of the loop that acts on the buttons). One that does not query has seen it:
 enum class Gate : std::uint8_t {
     open,  // nothing
-    turn,  // after a drag step, or a move with a change behind it: once a whole call begun after it has ended
+    turn,  // after a move or a drag step: once a whole call begun after it has ended
     look,  // after a change of the buttons: once BUTTONS_SEEN_US have passed since its first call after it
 };
 
@@ -400,10 +401,12 @@ bool pc_mouse_deliver_events() {
         const HostEvent next = mouse.queue.front();
         if (next.buttons == 0 && mouse.buttons == 0) {
             mouse.queue.pop_front();
-            // A move that comes with a change of the buttons goes first; one alone holds back nothing.
+            // A move goes at once; a change that comes with it or after it waits until a whole call of the
+            // main line, begun after the move, has ended, so that what the move's hook did (a key it planted) is
+            // seen first. A change of the buttons still being looked at keeps its own wait.
             if (deliver(0, clamp_x(next.x), clamp_y(next.y))) {
                 delivered = true;
-                if (!mouse.queue.empty()) {
+                if (!mouse.queue.empty() || delivery.gate != Gate::look) {
                     close_gate(Gate::turn);
                 }
             }

@@ -119,9 +119,15 @@ function differingPixels(a, b) {
 // --- The same input for the page and the headless host ----------------------------------------------------
 
 // A step is an input or a frame to reach: ['key', NAME], ['click', X, Y, BUTTON], ['move', X, Y], ['both', X, Y]
-// (left and right pressed together there, let go off the board) in screen pixels, or ['frame', NAME]. Keys are named as Playwright names them; the script's names follow.
+// (left and right pressed together there, let go off the board), ['chord', X, Y, MS] (left and right pressed
+// together there and let go there, left first, MS apart) in screen pixels, or ['frame', NAME]; or a check of the
+// page alone: ['cell', X, Y, LOOK] (the board cell whose middle is X, Y looks, on the frame just reached, as on
+// the play frame: 'plain', or not: 'filled'), ['ended'] (the game has ended). Keys are named as Playwright names
+// them; the script's names follow.
 const KEY_GAP_MS = 300;
 const OFF_BOARD = [300, 190];
+// Buttons let go within a mouse packet's time of each other act together.
+const PACKET_MS = 20;
 const SCRIPT_KEYS = {Escape: 'Esc', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down'};
 
 // Runs the steps through the headless host: a screenshot for each frame, NAME.png in `dir`.
@@ -134,6 +140,10 @@ function runHeadless(steps, dir, dataDir) {
     if (kind === 'both') {
       lines.push(`move ${args[0]} ${args[1]}`, 'down left', 'wait 50', 'down right', 'wait 50',
                  `move ${OFF_BOARD.join(' ')}`, 'wait 50', 'up right', 'wait 50', 'up left', 'wait 100');
+    }
+    if (kind === 'chord') {
+      lines.push(`move ${args[0]} ${args[1]}`, 'wait 100', 'down left', 'down right', 'wait 100', 'up left',
+                 `wait ${args[2]}`, 'up right', 'wait 100');
     }
     if (kind === 'frame') lines.push('wait 2000', `shot ${path.join(dir, args[0])}.png`);
   }
@@ -173,8 +183,41 @@ async function expectFrame(page, expectedPng, label) {
               `host's frame (see ${base}-page.png)`);
 }
 
-// Plays the steps on the page with real events, each frame checked against the headless run in `dir`.
+// The inside of the board cell whose middle is screen pixel X, Y (16 by 14 pixels from grid line to grid line),
+// grid lines left out.
+function cellInside(rgb, x, y) {
+  const rows = [];
+  for (let row = y - 6; row <= y + 5; ++row) {
+    rows.push(rgb.subarray((row * WIDTH + x - 7) * 3, (row * WIDTH + x + 7) * 3));
+  }
+  return Buffer.concat(rows);
+}
+
+// How far apart, in ms, the page saw the two buttons that `letGo` lets go: a button let go while another is held
+// reaches the page as a move with that button, the last one as a pointerup.
+async function releasesApart(page, letGo) {
+  await page.evaluate(() => {
+    const times = [];
+    const note = event => {
+      if (event.button >= 0) times.push(event.timeStamp);  // -1: no button changed
+    };
+    window.zeploReleases = {times, note};
+    for (const type of ['pointermove', 'pointerup']) document.addEventListener(type, note, true);
+  });
+  await letGo();
+  const times = await page.evaluate(() => {
+    const {times, note} = window.zeploReleases;
+    for (const type of ['pointermove', 'pointerup']) document.removeEventListener(type, note, true);
+    return times;
+  });
+  assert.equal(times.length, 2, `the page saw ${times.length} releases of two buttons`);
+  return times[1] - times[0];
+}
+
+// Plays the steps on the page with real events, each frame checked against the headless run in `dir`; gives how
+// far apart the buttons of each chord were let go, in ms, as the page saw them.
 async function play(page, steps, dir, label) {
+  const apart = [];
   for (const [kind, ...args] of steps) {
     if (kind === 'key') {
       // Keys typed before the game looks count only as the last one: the game gets each its time, as in the
@@ -202,10 +245,36 @@ async function play(page, steps, dir, label) {
         await page.mouse.down({button: args[2] || 'left'});
         await page.mouse.up({button: args[2] || 'left'});
       }
+    } else if (kind === 'chord') {
+      await page.mouse.move(...await pagePoint(page, args[0], args[1]));
+      await page.waitForTimeout(100);
+      await page.mouse.down({button: 'left'});
+      await page.mouse.down({button: 'right'});
+      await page.waitForTimeout(100);
+      // The second release is sent MS after the first without waiting for the page to have handled that one,
+      // which takes as long as the game's main line keeps the page.
+      const ms = await releasesApart(page, async () => {
+        const first = page.mouse.up({button: 'left'});
+        await new Promise(resolve => setTimeout(resolve, args[2]));
+        await Promise.all([first, page.mouse.up({button: 'right'})]);
+      });
+      assert.ok(ms < PACKET_MS, `${label}: the buttons meant to be let go ${args[2]} ms apart were ` +
+                                `${ms.toFixed(1)} ms apart, more than a packet: the page was too slow to try a chord`);
+      apart.push(ms);
     } else if (kind === 'frame') {
       await expectFrame(page, path.join(dir, `${args[0]}.png`), `${label}-${args[0]}`);
+    } else if (kind === 'cell') {
+      const [x, y, look] = args;
+      const plain = cellInside(decodePng(path.join(dir, 'play.png')), x, y);
+      const shown = cellInside(await canvasRgb(page), x, y);
+      assert.equal(shown.equals(plain), look === 'plain', `${label}: the cell at ${x}, ${y} is not ${look}`);
+    } else if (kind === 'ended') {
+      // The web host stops listening to the page's pointer when the game has ended and it is shut down.
+      await page.waitForFunction(() => window.Module.zeploPointer === null, null, {timeout: FRAME_TIMEOUT_MS})
+          .catch(() => assert.fail(`${label}: the game did not end`));
     }
   }
+  return apart;
 }
 
 // --- The browser --------------------------------------------------------------------------------------------
@@ -246,20 +315,29 @@ const SIZES = [
   {viewport: {width: 420, height: 300}, deviceScaleFactor: 1},
 ];
 
-// Quick clicks fill and mark cells, and the game's cursor sits under the pointer, whatever the scale.
+// Quick clicks fill and mark cells, and the game's cursor sits under the pointer, whatever the scale; both
+// buttons pressed together on a filled cell and let go 1 or 10 ms apart leave it plain; a click on yes in the
+// quit dialog, the pointer arriving with the press, ends the game.
 async function checkMouse(browser, base, dir) {
   const steps = [...TO_PLAY, ['click', 160, 16], ['click', 176, 16], ['click', 96, 16, 'right'],
                  ['click', 112, 32, 'right'], ['click', 240, 150], ['click', 128, 48],
-                 ['both', 176, 16], ['move', 211, 121], ['frame', 'marked']];
+                 ['both', 176, 16], ['move', 211, 121], ['frame', 'marked'],
+                 ['click', 96, 86], ['click', 112, 86], ['move', ...OFF_BOARD], ['frame', 'filled'],
+                 ['cell', 96, 86, 'filled'], ['cell', 112, 86, 'filled'],
+                 ['chord', 96, 86, 1], ['chord', 112, 86, 10], ['move', ...OFF_BOARD], ['frame', 'chords'],
+                 ['cell', 96, 86, 'plain'], ['cell', 112, 86, 'plain'],
+                 ['click', 40, 175], ['frame', 'quit'], ['click', 100, 110], ['ended']];
   runHeadless(steps, dir, nativeData);
   for (const size of SIZES) {
     const context = await browser.newContext(size);
     const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
     const label = `mouse-${size.viewport.width}x${size.viewport.height}@${size.deviceScaleFactor}`;
-    await play(page, steps, dir, label);
+    const apart = await play(page, steps, dir, label);
     assert.deepEqual(page.zeploErrors, [], `${label}: the page reported errors`);
     await context.close();
-    console.log(`${label}: the marked board and the cursor as in the headless host`);
+    console.log(`${label}: the marked board and the cursor as in the headless host; both buttons on two filled ` +
+                `cells, let go ${apart.map(ms => ms.toFixed(1)).join(' and ')} ms apart, left them plain; a click ` +
+                'on yes as the pointer arrived ended the game');
   }
 }
 

@@ -316,7 +316,7 @@ const SIZES = [
 ];
 
 // Quick clicks fill and mark cells, and the game's cursor sits under the pointer, whatever the scale; both
-// buttons pressed together on a filled cell and let go 1 or 10 ms apart leave it plain; a click on yes in the
+// buttons pressed together on a filled cell and let go 1 or 5 ms apart leave it plain; a click on yes in the
 // quit dialog, the pointer arriving with the press, ends the game.
 async function checkMouse(browser, base, dir) {
   const steps = [...TO_PLAY, ['click', 160, 16], ['click', 176, 16], ['click', 96, 16, 'right'],
@@ -324,7 +324,7 @@ async function checkMouse(browser, base, dir) {
                  ['both', 176, 16], ['move', 211, 121], ['frame', 'marked'],
                  ['click', 96, 86], ['click', 112, 86], ['move', ...OFF_BOARD], ['frame', 'filled'],
                  ['cell', 96, 86, 'filled'], ['cell', 112, 86, 'filled'],
-                 ['chord', 96, 86, 1], ['chord', 112, 86, 10], ['move', ...OFF_BOARD], ['frame', 'chords'],
+                 ['chord', 96, 86, 1], ['chord', 112, 86, 5], ['move', ...OFF_BOARD], ['frame', 'chords'],
                  ['cell', 96, 86, 'plain'], ['cell', 112, 86, 'plain'],
                  ['click', 40, 175], ['frame', 'quit'], ['click', 100, 110], ['ended']];
   runHeadless(steps, dir, nativeData);

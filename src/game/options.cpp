@@ -83,10 +83,10 @@ std::string game_options_help() {
         "  -h, --help        this text\n"
         "  --version         the version\n";
     text += pc_host_options_help();
-    text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the game's own data folder,\n"
-            "and a file of yours in $XDG_DATA_HOME/zeplo (default ~/.local/share/zeplo) comes first: F2 saves the\n"
-            "stages there, never in the game's folder. With --data DIR the files come from DIR alone, and F2 saves in\n"
-            "DIR.\n";
+    text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the game's own data folder\n"
+            "beside the program, and a file of yours in $XDG_DATA_HOME/zeplo (default ~/.local/share/zeplo) comes\n"
+            "first: F2 saves the stages there, never in the game's folder. With --data DIR they come from DIR alone,\n"
+            "and F2 saves in DIR.\n";
     return text;
 }
 

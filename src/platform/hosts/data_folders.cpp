@@ -18,7 +18,7 @@ std::filesystem::path pc_shipped_data_dir_beside(const std::filesystem::path& ex
     const std::filesystem::path beside = executable.parent_path();
     std::ifstream build_data(beside / (std::string(name) + "-data-dir"));
     if (std::string line; std::getline(build_data, line) && !line.empty()) {
-        return beside / line;
+        return (beside / line).lexically_normal();
     }
     const std::array installed{beside / ".." / "share" / name, beside / ".." / "share" / "games" / name};
     std::error_code error;

@@ -55,17 +55,17 @@ protected:
     fs::path home() const { return root_ / "home"; }
     fs::path player_copy() const { return home() / ".local/share/zeplo/zeplo.stg"; }
 
-    // Runs the program headless from `current` with `script`, HOME set to home() and XDG_DATA_HOME unset, as
-    // nobody when `as_nobody`; its exit status and what it wrote.
+    // Runs the program headless from `current` with `script` and `options`, HOME set to home() and XDG_DATA_HOME
+    // unset, as nobody when `as_nobody`; its exit status and what it wrote.
     std::pair<int, std::string> run(const fs::path& program, std::string_view script, const fs::path& current,
-                                    bool as_nobody = false) const {
+                                    bool as_nobody = false, const std::string& options = "") const {
         const fs::path script_file = root_ / "script.txt";
         std::ofstream(script_file) << script;
         const fs::path out = root_ / "out.txt";
         const std::string command = "cd " + quoted(current) + " && env -u XDG_DATA_HOME HOME=" + quoted(home()) +
                                     (as_nobody ? " setpriv --reuid=nobody --regid=nogroup --clear-groups " : " ") +
-                                    quoted(program) + " --headless --mute --seed 1 --script " + quoted(script_file) +
-                                    " >" + quoted(out) + " 2>&1";
+                                    quoted(program) + " --headless --mute --seed 1 " + options + " --script " +
+                                    quoted(script_file) + " >" + quoted(out) + " 2>&1";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out)};
     }
@@ -156,6 +156,21 @@ TEST_F(ShippedData, F2SavesInThePlayersFolderAndTheGameReadsItFirst) {
     ASSERT_EQ(::stat(player_copy().c_str(), &second), 0);
     EXPECT_NE(second.st_ino, first.st_ino);
     EXPECT_EQ(std::distance(fs::directory_iterator(player_copy().parent_path()), fs::directory_iterator{}), 1);
+}
+
+// A folder named with --data is read alone and saved to, the player's copy left out.
+TEST_F(ShippedData, DataGivenIsUsedAsItIs) {
+    const fs::path given = root_ / "share/zeplo/zeplo.stg";
+    std::string expected = read_text(given);
+    fs::create_directories(player_copy().parent_path());
+    const std::string copy(STAGE_FILE_BYTES, static_cast<char>(CELL_FILLED));
+    std::ofstream(player_copy(), std::ios::binary) << copy;
+    const auto [status, out] =
+        run(root_ / "bin/zeplo", SAVE_STAGE_1_MARKED, home(), false, "--data " + quoted(given.parent_path()));
+    EXPECT_EQ(status, 0) << out;
+    expected.replace(GRID_CELLS, GRID_CELLS, std::string(GRID_CELLS, static_cast<char>(CELL_MARKED)));
+    EXPECT_EQ(read_text(given), expected);
+    EXPECT_EQ(read_text(player_copy()), copy);
 }
 
 // The build tree's program plays the build's data, and F2 leaves the build's generated stages alone.

@@ -1,6 +1,7 @@
 // Where a program without --data finds the data it ships, and the player's own folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,10 +59,16 @@ TEST(PlayerDataDir, FollowsXdgDataHomeElseHome) {
 
 TEST(PlayerDataDir, PathsUnderHomeAreShownWithATilde) {
     const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(pc_path_for_player(fs::path(home) / ".local/share/zeplo/zeplo.stg"), "~/.local/share/zeplo/zeplo.stg");
+    const std::string kept = home != nullptr ? home : "";
+    ::setenv("HOME", "/home/p/", 1);
+    EXPECT_EQ(pc_path_for_player("/home/p/.local/share/zeplo/zeplo.stg"), "~/.local/share/zeplo/zeplo.stg");
     EXPECT_EQ(pc_path_for_player("/elsewhere/zeplo.stg"), "/elsewhere/zeplo.stg");
-    EXPECT_EQ(pc_path_for_player(std::string(home) + "x/zeplo.stg"), std::string(home) + "x/zeplo.stg");
+    EXPECT_EQ(pc_path_for_player("/home/px/zeplo.stg"), "/home/px/zeplo.stg");
+    ::setenv("HOME", "/", 1);
+    EXPECT_EQ(pc_path_for_player("/zeplo.stg"), "/zeplo.stg");
+    ::unsetenv("HOME");
+    EXPECT_EQ(pc_path_for_player("/home/p/zeplo.stg"), "/home/p/zeplo.stg");
+    if (home != nullptr) ::setenv("HOME", kept.c_str(), 1);
 }
 
 }  // namespace

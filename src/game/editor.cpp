@@ -27,7 +27,7 @@ void act_on_key(KeyCode key) {
     case '2': game_editor_fill(CELL_MARKED); break;
     case '3': game_editor_fill(CELL_PLAIN); break;
     case KEY_F2:
-        if (game_save_stages()) game_caption_saved();
+        if (const auto saved = game_save_stages()) game_caption_saved(*saved);
         break;
     default:
         // Esc and the key a do nothing here: only the check and the edit button leave the editor.

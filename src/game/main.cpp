@@ -1,4 +1,6 @@
 // zeplo: the program. Parses its options, then runs start-up, play mode and shut-down.
+#include <cstdio>
+
 #include "game/options.h"
 #include "game/program.h"
 #include "platform/cli/command_line.h"
@@ -8,7 +10,15 @@ namespace {
 int run(CliArgs args) {
     GameOptions options = game_parse_options(args);
     if (!options.host.data_dir) {
-        options.host.data_dir = game_default_data_dir(".", ZEPLO_BUILD_DATA_DIR, ZEPLO_INSTALL_DATA_DIR);
+#ifdef __EMSCRIPTEN__
+        // The page's own storage, which the web host fills from the packed data: the player's folder already.
+        options.host.data_dir = ZEPLO_WEB_DATA_DIR;
+#else
+        if (const auto problem = game_use_shipped_data(options.host)) {
+            std::fprintf(stderr, "zeplo: %s\n", problem->c_str());
+            return 1;
+        }
+#endif
     }
     return game_run(options);
 }

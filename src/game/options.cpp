@@ -1,21 +1,21 @@
 #include "game/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
+#include "game/ending.h"
+#include "game/songs.h"
+#include "game/stages.h"
 #include "platform/devices/files.h"
+#include "platform/hosts/data_folders.h"
 
 namespace {
 
-bool holds_game_data(const std::filesystem::path& dir) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (pc_files_same_name(name, "zeplo.stg") || pc_files_same_name(name, "zeplo.gpg")) return true;
-    }
-    return false;
-}
+constexpr std::string_view PROGRAM_NAME = "zeplo";
 
 // The value of `name` at args[i]: after '=' in the same argument, or the next argument. Sets `used`.
 std::string_view value_of(std::span<const std::string_view> args, std::size_t i, std::string_view name,
@@ -83,14 +83,36 @@ std::string game_options_help() {
         "  -h, --help        this text\n"
         "  --version         the version\n";
     text += pc_host_options_help();
-    text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the current directory when\n"
-            "it holds zeplo.stg or zeplo.gpg, else from the game's own data directory.\n";
+    text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the game's own data folder\n"
+            "beside the program, and a file of yours in $XDG_DATA_HOME/zeplo (default ~/.local/share/zeplo) comes\n"
+            "first: F2 saves the stages there, never in the game's folder. With --data DIR they come from DIR alone,\n"
+            "and F2 saves in DIR.\n";
     return text;
 }
 
-std::filesystem::path game_default_data_dir(const std::filesystem::path& current, const std::filesystem::path& build,
-                                            const std::filesystem::path& installed) {
-    if (holds_game_data(current)) return current;
-    if (holds_game_data(build)) return build;
-    return installed;
+std::optional<std::string> game_missing_data_file(const std::filesystem::path& dir) {
+    std::vector<std::string_view> needed{STAGE_FILE_NAME, PICTURE_FILE};
+    std::copy_if(SONG_FILES.begin(), SONG_FILES.end(), std::back_inserter(needed),
+                 [](std::string_view song) { return !song.empty(); });
+    for (const std::string_view name : needed) {
+        if (!pc_files_find_in(dir, name)) {
+            std::string lower(name);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return lower;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> game_use_shipped_data(HostOptions& host) {
+    host.data_dir = pc_shipped_data_dir(PROGRAM_NAME);
+    host.player_dir = pc_player_data_dir(PROGRAM_NAME);
+    if (const auto missing = game_missing_data_file(*host.data_dir)) {
+        return "cannot find " + *missing + " in the game's data folder " + host.data_dir->string();
+    }
+    if (!host.player_dir) {
+        return "no home folder to keep your stages in: set HOME or XDG_DATA_HOME";
+    }
+    return std::nullopt;
 }

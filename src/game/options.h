@@ -23,7 +23,10 @@ GameOptions game_parse_options(std::span<const std::string_view> args);
 // The --help text.
 std::string game_options_help();
 
-// Where the data files are when --data is not given: `current` when it holds zeplo.stg or zeplo.gpg (any
-// case), else `build` when it holds one of them, else `installed`.
-std::filesystem::path game_default_data_dir(const std::filesystem::path& current, const std::filesystem::path& build,
-                                            const std::filesystem::path& installed);
+// The data the game ships, for a run without --data: sets the host's data folder to the one found beside the
+// program (platform/hosts/data_folders.h) and the player's own folder to $XDG_DATA_HOME/zeplo or
+// ~/.local/share/zeplo. Returns the one line to print when that cannot be played: a data folder without one of
+// the game's files (the stages, the pictures, a song), or no home for the player's folder.
+std::optional<std::string> game_use_shipped_data(HostOptions& host);
+// The first of the files the game needs that `dir` lacks (found whatever its case), named in lower case.
+std::optional<std::string> game_missing_data_file(const std::filesystem::path& dir);

@@ -75,10 +75,10 @@ void game_load_stage_pack() {
     }
 }
 
-bool game_save_stage_pack() {
+std::optional<std::filesystem::path> game_save_stage_pack() {
     assert(g_pack);
     if (!g_pack->source) {
-        return game_save_stages_to(g_pack->file, false);
+        return game_save_stages_to(g_pack->file, false) ? std::optional{g_pack->file} : std::nullopt;
     }
     StageSource source = g_pack->stages;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -92,8 +92,9 @@ bool game_save_stage_pack() {
     const std::string text = game_stage_text_write(source);
     const bool saved = pc_files_replace(g_pack->file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                                         FileReplace::existing);
-    if (saved) {
-        g_pack->stages.count = source.count;
+    if (!saved) {
+        return std::nullopt;
     }
-    return saved;
+    g_pack->stages.count = source.count;
+    return g_pack->file;
 }

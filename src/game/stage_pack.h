@@ -4,6 +4,7 @@
 // (game/stage_text.h), which is built into the store at start-up and written back as a source, so that a text
 // the player keeps never turns into bytes. Main line only.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // A pack that cannot be played: "FILE: what is wrong" (with ":LINE" for a fault in a source).
@@ -23,5 +24,5 @@ void game_load_stage_pack();
 // Writes the store over the pack file under the rules of zeplo.stg: never creates it, replaces it as a whole,
 // and a failure leaves the old file and prints one line. A stage file keeps its bytes beyond 12,100. A source
 // is written as a source with its titles: the stages it listed and any stage after them that is no longer
-// entirely filled; its comments are not kept. True when the file was written. A pack must be open.
-bool game_save_stage_pack();
+// entirely filled; its comments are not kept. The pack's path when the file was written. A pack must be open.
+std::optional<std::filesystem::path> game_save_stage_pack();

@@ -107,23 +107,29 @@ void game_load_stages() {
     game_load_stages_from(STAGE_FILE_NAME);
 }
 
-bool game_save_stages_to(const std::filesystem::path& path, bool create) {
+namespace {
+
+std::vector<std::uint8_t> store_bytes() {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(STAGE_FILE_BYTES);
     for (const Stage& stage : g_store) {
         bytes.insert(bytes.end(), stage.begin(), stage.end());
     }
-    // A tool's output holds the stages alone; the game's own save keeps whatever the file holds beyond them.
-    return pc_files_replace(path, bytes, create ? FileReplace::create : FileReplace::keep_tail);
+    return bytes;
 }
 
-bool game_save_stages() {
+}  // namespace
+
+bool game_save_stages_to(const std::filesystem::path& path, bool create) {
+    // A tool's output holds the stages alone; the game's own save keeps whatever the file holds beyond them.
+    return pc_files_replace(path, store_bytes(), create ? FileReplace::create : FileReplace::keep_tail);
+}
+
+std::optional<std::filesystem::path> game_save_stages() {
     if (g_routes.save != nullptr) {
         return g_routes.save();
     }
-    // Saving never creates the file; without one (or with a directory of that name) the save says why.
-    const auto path = pc_files_find(STAGE_FILE_NAME);
-    return game_save_stages_to(path ? *path : pc_files_data_dir() / STAGE_FILE_NAME, false);
+    return pc_files_save_data_file(STAGE_FILE_NAME, store_bytes());
 }
 
 int game_clues_of(const Stage& cells, ClueTable& columns, ClueTable& rows) {

@@ -48,15 +48,15 @@ void game_load_stages();
 // save here when it opens and takes them back (nullptr) when it closes.
 struct StageFileRoutes {
     void (*load)() = nullptr;
-    bool (*save)() = nullptr;
+    std::optional<std::filesystem::path> (*save)() = nullptr;
 };
 void game_route_stage_file(StageFileRoutes routes);
-// Writes the store over the existing zeplo.stg (never creates it) as pc_files_replace does: replaced as a
-// whole where that keeps the file as the player set it, else written in place; bytes the file holds beyond
-// 12,100 are kept. A missing, unwritable or irregular file is left as it is, with one line on stderr.
-// With a stage pack open, the pack's file instead. True when the file was written (the game looks at it only
-// to tell the player so in the window's title).
-bool game_save_stages();
+// Writes the store over the existing zeplo.stg (never creates it) as pc_files_save_data_file does: replaced as
+// a whole where that keeps the file as the player set it, else written in place; bytes the file holds beyond
+// 12,100 are kept; a shipped zeplo.stg is never written, the player's own copy is. A missing, unwritable or
+// irregular file is left as it is, with one line on stderr. With a stage pack open, the pack's file instead.
+// The path written (the game shows it to the player in the window's title), or nothing.
+std::optional<std::filesystem::path> game_save_stages();
 
 // The same for a file of any name or path (tools). The load returns the bytes read (0..12,100), or nothing
 // when the file cannot be opened. The save with create false is game_save_stages() for that path; with

@@ -1,4 +1,5 @@
-// The window's title names the stage, the editor and a save that has just succeeded; the screen never shows it.
+// The window's title names the stage, the editor and the file of a save that has just succeeded; the screen never
+// shows it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +20,13 @@ struct Case {
 using CaptionTest = GameTest;
 
 TEST_F(CaptionTest, TheTitleNamesTheStageTheEditorAndASaveForAFewSeconds) {
+    const std::string saved = " — saved to " + (data() / "zeplo.stg").string();
     const Case cases[] = {
         {"wait 100\n", true, "zeplo — stage 0"},
         {"key End\nwait 100\n", true, "zeplo — stage 99"},
         {"key Right\nwait 100\nkey a\nwait 100\nkey Right\nwait 100\n", true, "zeplo — stage 2 — editor"},
-        {"key a\nwait 100\nkey F2\nwait 100\n", true, "zeplo — stage 0 — editor — saved"},
-        {"key a\nwait 100\nkey F2\nwait 100\nclick 30 76\nwait 600\n", true, "zeplo — stage 0 — saved"},
+        {"key a\nwait 100\nkey F2\nwait 100\n", true, "zeplo — stage 0 — editor" + saved},
+        {"key a\nwait 100\nkey F2\nwait 100\nclick 30 76\nwait 600\n", true, "zeplo — stage 0" + saved},
         {"key a\nwait 100\nkey F2\nwait 3200\n", true, "zeplo — stage 0 — editor"},
         {"key a\nwait 100\nkey F2\nwait 100\n", false, "zeplo — stage 0 — editor"},  // nothing was saved
     };

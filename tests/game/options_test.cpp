@@ -63,18 +63,6 @@ TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
     }
 }
 
-TEST(GameOptions, DefaultDataDirectoryIsTheFirstThatHoldsGameData) {
-    const auto root = std::filesystem::temp_directory_path() / ("zeplo-options-test-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    for (const char* d : {"cwd", "build", "installed"}) std::filesystem::create_directories(root / d);
-    EXPECT_EQ(game_default_data_dir(root / "cwd", root / "build", root / "installed"), root / "installed");
-    std::ofstream(root / "build" / "zeplo.gpg") << "x";
-    EXPECT_EQ(game_default_data_dir(root / "cwd", root / "build", root / "installed"), root / "build");
-    std::ofstream(root / "cwd" / "ZEPLO.STG") << "x";  // found whatever its case
-    EXPECT_EQ(game_default_data_dir(root / "cwd", root / "build", root / "installed"), root / "cwd");
-    std::filesystem::remove_all(root);
-}
-
 TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
     const auto [version_status, version] = run_program("--version");
     EXPECT_EQ(version_status, 0);

@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         pc_files_set_data_dir(".");
+        pc_files_set_player_dir(std::nullopt);
         std::filesystem::remove_all(directory_);
     }
 
@@ -104,6 +105,71 @@ TEST_F(Save, WithoutAFileNothingIsWrittenAndOneLineSaysWhy) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "cannot save " + file_.string() + ": there is no such file, and a save never makes one\n");
     EXPECT_EQ(files_in_directory(), 0U);
+}
+
+// A game on the data it ships reads the player's own folder first, and F2 writes there, never the shipped file.
+class SaveForThePlayer : public Save {
+protected:
+    void SetUp() override {
+        Save::SetUp();
+        shipped_ = directory_ / "zeplo.stg";
+        player_ = directory_ / "home/.local/share/zeplo";
+        pc_files_set_player_dir(player_);
+    }
+    std::filesystem::path shipped_;
+    std::filesystem::path player_;
+};
+
+TEST_F(SaveForThePlayer, ReadsThePlayersCopyFirst) {
+    write(shipped_, Bytes(STAGE_FILE_BYTES, CELL_MARKED));
+    game_load_stages();
+    EXPECT_EQ(game_stage(0)[0], CELL_MARKED);
+    std::filesystem::create_directories(player_);
+    write(player_ / "ZEPLO.STG", Bytes(STAGE_FILE_BYTES, CELL_PLAIN));  // found whatever its case
+    game_load_stages();
+    EXPECT_EQ(game_stage(0)[0], CELL_PLAIN);
+    EXPECT_EQ(pc_files_find("zeplo.stg"), player_ / "ZEPLO.STG");
+}
+
+TEST_F(SaveForThePlayer, TheFirstSaveMakesTheCopyAndLaterOnesReplaceIt) {
+    Bytes old(STAGE_FILE_BYTES, CELL_MARKED);
+    const Bytes tail = {'k', 'e', 'e', 'p'};
+    old.insert(old.end(), tail.begin(), tail.end());
+    write(shipped_, old);
+    const auto shipped_time = std::filesystem::last_write_time(shipped_);
+
+    Bytes expected = store_of(CELL_FILLED);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(game_save_stages(), player_ / "zeplo.stg");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read(shipped_), old);
+    EXPECT_EQ(std::filesystem::last_write_time(shipped_), shipped_time);
+    EXPECT_EQ(read(player_ / "zeplo.stg"), expected);
+    for (const auto& made : {player_, player_.parent_path(), player_.parent_path().parent_path()}) {
+        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all) << made;
+    }
+
+    struct stat first {};
+    ASSERT_EQ(::stat((player_ / "zeplo.stg").c_str(), &first), 0);
+    expected = store_of(CELL_PLAIN);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(game_save_stages(), player_ / "zeplo.stg");
+    struct stat second {};
+    ASSERT_EQ(::stat((player_ / "zeplo.stg").c_str(), &second), 0);
+    EXPECT_EQ(read(player_ / "zeplo.stg"), expected);
+    EXPECT_EQ(read(shipped_), old);
+    // The copy holds more than the stages, so the saving rules write it in place.
+    EXPECT_EQ(second.st_ino, first.st_ino);
+}
+
+TEST_F(SaveForThePlayer, WithoutAShippedFileNothingIsMade) {
+    store_of(CELL_PLAIN);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(game_save_stages(), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "cannot save " + shipped_.string() + ": there is no such file, and a save never makes one\n");
+    EXPECT_FALSE(std::filesystem::exists(player_));
 }
 
 // Failures are made in a child process with a resource limit, so they happen for real, also for root.

@@ -13,6 +13,7 @@
 namespace {
 
 std::filesystem::path g_data_dir = ".";
+std::optional<std::filesystem::path> g_player_dir;
 
 }  // namespace
 
@@ -26,25 +27,39 @@ void pc_files_set_data_dir(const std::filesystem::path& dir) { g_data_dir = dir;
 
 const std::filesystem::path& pc_files_data_dir() { return g_data_dir; }
 
-std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
+void pc_files_set_player_dir(const std::optional<std::filesystem::path>& dir) { g_player_dir = dir; }
+
+const std::optional<std::filesystem::path>& pc_files_player_dir() { return g_player_dir; }
+
+std::optional<std::filesystem::path> pc_files_find_in(const std::filesystem::path& dir, std::string_view name) {
     std::error_code error;
-    const std::filesystem::path given{name};
-    if (given.has_parent_path()) {
-        if (std::filesystem::is_regular_file(given, error)) {
-            return given;
-        }
-        return std::nullopt;
-    }
-    const std::filesystem::path exact = g_data_dir / given;
+    const std::filesystem::path exact = dir / name;
     if (std::filesystem::is_regular_file(exact, error)) {
         return exact;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(g_data_dir, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         if (entry.is_regular_file(error) && pc_files_same_name(entry.path().filename().string(), name)) {
             return entry.path();
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
+    const std::filesystem::path given{name};
+    if (given.has_parent_path()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(given, error)) {
+            return given;
+        }
+        return std::nullopt;
+    }
+    if (g_player_dir) {
+        if (auto found = pc_files_find_in(*g_player_dir, name)) {
+            return found;
+        }
+    }
+    return pc_files_find_in(g_data_dir, name);
 }
 
 std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit) {

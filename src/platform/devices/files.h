@@ -1,6 +1,8 @@
 #pragma once
 // Files device: the game's data files, opened by name in the data directory with the case of the name ignored
-// ("ZEPLO0.MDI" finds zeplo0.mdi). Main line only.
+// ("ZEPLO0.MDI" finds zeplo0.mdi). A game run on the data it ships also has the player's own folder: a name is
+// looked for there first, and a save never writes the shipped file but a copy in the player's folder. Main line
+// only.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +15,17 @@
 // The data directory; the hosts set it from --data (default: the current directory).
 void pc_files_set_data_dir(const std::filesystem::path& dir);
 const std::filesystem::path& pc_files_data_dir();
+// The player's own folder, read before the data directory and written instead of it; nothing (the default)
+// reads and writes the data directory alone.
+void pc_files_set_player_dir(const std::optional<std::filesystem::path>& dir);
+const std::optional<std::filesystem::path>& pc_files_player_dir();
 
-// The path of an existing file of that name in the data directory, the case ignored (an exact match wins).
-// A name with a directory part is taken as a path of its own, relative to the current directory.
+// The path of an existing file of that name in the player's folder, else in the data directory, the case
+// ignored (an exact match wins). A name with a directory part is taken as a path of its own, relative to the
+// current directory.
 std::optional<std::filesystem::path> pc_files_find(std::string_view name);
+// The same in one directory alone.
+std::optional<std::filesystem::path> pc_files_find_in(const std::filesystem::path& dir, std::string_view name);
 // Whether two file names are the same name to the data directory: the case of ASCII letters ignored.
 bool pc_files_same_name(std::string_view a, std::string_view b);
 
@@ -35,6 +44,13 @@ enum class FileReplace : std::uint8_t {
 // in place at offset 0 in one write, then flushed; bytes beyond it are never read or touched. A failure prints
 // one line "cannot save PATH: what[: reason]" on stderr. True when the new content is on disk.
 bool pc_files_replace(const std::filesystem::path& path, std::span<const std::uint8_t> content, FileReplace how);
+// Saves `content` over the start of the data file `name` (found as pc_files_find finds it) as pc_files_replace
+// does with keep_tail. With a player's folder, a file found in the data directory is never written: the first
+// save makes the player's folder (mode 0700 for each folder it makes) and in it a file of the same name that
+// holds the content followed by the data directory's file beyond it (at most 1 MiB of it), written as a new
+// file; later saves find that one. The path written, or nothing after one line on stderr.
+std::optional<std::filesystem::path> pc_files_save_data_file(std::string_view name,
+                                                             std::span<const std::uint8_t> content);
 
 // The first bytes of a file named by the user (any path, not looked up in the data directory), read in pieces,
 // never more than `limit` of them: a format without a size of its own gets a generous limit. `longer` says the

@@ -138,6 +138,7 @@ void host_start(const HostOptions& options, HostMaker make) {
     if (options.data_dir) {
         pc_files_set_data_dir(*options.data_dir);
     }
+    pc_files_set_player_dir(options.player_dir);
     pc_output_clear_failures();
     pc_devices_reset();
     pc_video_reset();

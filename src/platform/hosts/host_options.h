@@ -12,13 +12,15 @@ struct HostOptions {
     bool headless = false;                          // --headless: no window and no audio device, virtual time
     std::optional<std::filesystem::path> script;    // --script FILE: timed input (either host)
     std::optional<std::filesystem::path> data_dir;  // --data DIR
-    int scale = 0;                                  // --scale N: window scale; 0 picks one that fits the display
-    bool fullscreen = false;                        // --fullscreen
-    bool aspect = true;                             // --no-aspect turns the 4:3 correction off
-    bool mute = false;                              // --mute: no audio device, no FM chip
-    OplCore opl = OplCore::nuked;                   // --opl nuked|mame
-    std::optional<std::filesystem::path> wav;       // --wav FILE: everything sounded, 16-bit PCM
-    std::optional<std::filesystem::path> opl_log;   // --opl-log FILE: every chip register write
+    // Not an option: the player's own folder, read first and saved to, for a game on the data it ships.
+    std::optional<std::filesystem::path> player_dir;
+    int scale = 0;                                 // --scale N: window scale; 0 picks one that fits the display
+    bool fullscreen = false;                       // --fullscreen
+    bool aspect = true;                            // --no-aspect turns the 4:3 correction off
+    bool mute = false;                             // --mute: no audio device, no FM chip
+    OplCore opl = OplCore::nuked;                  // --opl nuked|mame
+    std::optional<std::filesystem::path> wav;      // --wav FILE: everything sounded, 16-bit PCM
+    std::optional<std::filesystem::path> opl_log;  // --opl-log FILE: every chip register write
 };
 
 // Parses the host option at args[0] (with its value at args[1] when it takes one). Returns how many arguments

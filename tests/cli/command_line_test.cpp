@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/cli/command_line.h"
+#include "program_run.h"
 
 namespace {
 
@@ -46,37 +46,15 @@ const std::vector<Program> PROGRAMS{
     {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}, {}},
 };
 
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 std::string text_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `command` through the shell with stdout and stderr caught apart, in files of this test's own (the
-// tests run side by side).
-ProgramRun run_shell(const std::string& command) {
-    const auto dir = std::filesystem::path(::testing::TempDir());
-    const std::string stem = "cli-" + std::to_string(getpid());
-    const auto out = dir / (stem + "-out.txt");
-    const auto err = dir / (stem + "-err.txt");
-    const int status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
-    ProgramRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(out), text_of(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return result;
-}
-
 ProgramRun run(const Program& program, const std::vector<std::string>& args) {
-    std::string command = program.path;
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    return run_shell(command);
+    std::vector<std::string> argv{program.path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
 }
 
 std::string try_help(const Program& program) {
@@ -151,7 +129,7 @@ TEST_P(CommandLine, AMissingOrBadFileIsStatusOneWithOneLine) {
 TEST_P(CommandLine, TheManualPageRendersCleanlyAndNamesWhatHelpNames) {
     const Program& program = GetParam();
     const std::filesystem::path page = std::filesystem::path(ZEPLO_SOURCE_DIR) / "docs" / "man" / program.man_page;
-    const ProgramRun groff = run_shell("groff -man -ww -z '" + page.string() + "'");
+    const ProgramRun groff = run_program({"groff", "-man", "-ww", "-z", page.string()});
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "") << page;
 

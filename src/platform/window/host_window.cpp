@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,9 +175,6 @@ std::uint16_t button_mask(Uint8 sdl_button) {
 }
 
 WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_(options) {
-    // Xlib converts the window's title by the C library's character type: in the default "C" locale the dash
-    // of the title would not survive. The player's own locale (UTF-8 on any current system) lets it through.
-    std::setlocale(LC_CTYPE, "");
     // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
     // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
     if (!video_.open() && !driver_named) {
@@ -444,6 +440,9 @@ HostBackend::Presented WindowHost::present() {
     if (const std::string_view title = caption.empty() ? "zeplo" : caption; title != title_) {
         title_ = title;
         SDL_SetWindowTitle(window_.get(), title_.c_str());
+        if (x11_) {
+            window_x11_set_title(window_.get(), title_);
+        }
     }
     return display_.present(now_us(), repaint_ || expose_, [this] { draw(); });
 }

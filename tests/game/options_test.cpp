@@ -103,6 +103,24 @@ TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
     std::filesystem::remove_all(dir);
 }
 
+// A display that does not answer is named in the one line, whether none is set or a set one is gone. Without
+// XDG_RUNTIME_DIR the program tries X alone. Leak checks are off for it: libdbus, which SDL's video start loads,
+// keeps 1 KiB to the end of any window run, and under LeakSanitizer that would be a second line.
+TEST(GameProgram, ADisplayThatIsNotThereIsNamedInOneLine) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"DISPLAY=:349", "zeplo: cannot open the window: no display answers at DISPLAY=':349' (--headless runs "
+                         "without one)\n"},
+        {"DISPLAY=", "zeplo: cannot open the window: no display (DISPLAY is not set; --headless runs without one)\n"},
+    };
+    for (const auto& [display, line] : cases) {
+        const ProgramRun run =
+            run_program({"env", "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR", "-u", "WAYLAND_DISPLAY",
+                         "ASAN_OPTIONS=detect_leaks=0", display, ZEPLO_PROGRAM, "--mute"});
+        EXPECT_EQ(run.status, 1) << display;
+        EXPECT_EQ(run.err, line);
+    }
+}
+
 // A script that cannot be one ends the run before it starts, as a bad option does.
 TEST(GameProgram, AScriptThatIsNoScriptIsAUsageErrorOfOneLine) {
     const std::string directory = std::filesystem::temp_directory_path().string();

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
 #include "platform/hosts/host_kit.h"
@@ -144,6 +145,20 @@ private:
     std::optional<SDL_Rect> covering_;    // the window's place before it was made to cover the display itself
 };
 
+// The line for a window that finds no display, naming the one the environment points at: a display that is not
+// there (a server gone, a stale DISPLAY in a terminal) then shows as what it is.
+std::runtime_error no_display() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            named += (named.empty() ? "" : " or ") + std::string(variable) + "=" + cli_quoted(value);
+        }
+    }
+    const std::string what =
+        named.empty() ? "no display (DISPLAY is not set; " : "no display answers at " + named + " (";
+    return std::runtime_error("cannot open the window: " + what + "--headless runs without one)");
+}
+
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
 }
@@ -178,14 +193,14 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
     // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
     if (!video_.open() && !driver_named) {
-        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+        throw no_display();
     }
     if (!video_.open()) {
         fail("no video");
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !driver_named) {
-        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+        throw no_display();
     }
     x11_ = driver == "x11";
     if (x11_) {

@@ -2,6 +2,7 @@
 // held against its manual page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,7 +43,7 @@ const std::vector<Program> PROGRAMS{
      "zeplo-text.1",
      {"screen", "/nonexistent/none.txt", "/nonexistent/out.png"},
      {"render", "screen", "sheet"}},
-    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}, {"render", "dump", "convert"}},
+    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}, {"convert", "render", "dump"}},
     {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}, {}},
 };
 
@@ -136,16 +137,20 @@ TEST_P(CommandLine, TheManualPageRendersCleanlyAndNamesWhatHelpNames) {
     const std::string manual = text_of(page);
     const std::string help = run(program, {"--help"}).out;
     EXPECT_EQ(long_options(manual), long_options(help)) << page;
-    // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own.
+    // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own, in
+    // the same order.
     const std::regex usage_line("(?:Usage:|^ +) *" + std::string(program.name) + " ([a-z]+)",
                                 std::regex::ECMAScript | std::regex::multiline);
-    std::set<std::string> commands;
+    std::vector<std::string> commands;
+    std::vector<std::size_t> headings;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), usage_line); it != std::sregex_iterator(); ++it) {
         const std::string command = (*it)[1].str();
-        commands.insert(command);
-        EXPECT_NE(manual.find("\n.TP\n.B " + command + "\n"), std::string::npos) << page << ": " << command;
+        commands.push_back(command);
+        headings.push_back(manual.find("\n.TP\n.B " + command + "\n"));
+        EXPECT_NE(headings.back(), std::string::npos) << page << ": " << command;
     }
-    EXPECT_EQ(commands, std::set<std::string>(program.commands.begin(), program.commands.end()));
+    EXPECT_EQ(commands, program.commands);
+    EXPECT_TRUE(std::is_sorted(headings.begin(), headings.end())) << page << ": its commands in another order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),

@@ -79,7 +79,8 @@ TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
     const auto [help_status, help] = run_game({"--help"});
     EXPECT_EQ(help_status, 0);
     EXPECT_NE(help.find("--seed"), std::string::npos);
-    EXPECT_NE(help.find("--headless"), std::string::npos);
+    // The options every host takes under their own heading, as zeplo-gpg has them.
+    EXPECT_NE(help.find("\n\nhost options:\n  --headless "), std::string::npos) << help;
 
     const std::vector<std::vector<std::string>> wrong_lines{
         {"--bogus"}, {"--seed"}, {"--data"}, {"--seed", "nine"}, {"--data", "/nonexistent"}};

@@ -5,7 +5,8 @@
 # are the ones the tests give their cases, never the bytes of a parameter (which change from build to build).
 function(zeplo_add_test_suite name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE zeplo_game zeplo_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE
+    zeplo_game zeplo_warnings zeplo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZEPLO_TEST_DATA_DIR="${ZEPLO_DATA_DIR}"
     ZEPLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

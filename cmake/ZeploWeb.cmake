@@ -36,7 +36,7 @@ add_custom_target(zeplo_native
 # Where the program finds its data in the browser: the page keeps this folder in the browser's storage.
 set(ZEPLO_WEB_DATA_DIR /save)
 
-# Nuked OPL3 and MAME's YM3812, compiled from Debian's adplug source (scripts/web fetches it).
+# Nuked OPL3 and MAME's YM3812, compiled from Debian's adplug source (scripts/web-setup fetches it).
 set(ZEPLO_ADPLUG_SOURCE "${PROJECT_SOURCE_DIR}/build/adplug-source" CACHE PATH "where Debian's adplug source is unpacked")
 file(GLOB adplug_trees LIST_DIRECTORIES true "${ZEPLO_ADPLUG_SOURCE}/adplug-*")
 list(FILTER adplug_trees INCLUDE REGEX "/adplug-[^/]*$")
@@ -47,8 +47,8 @@ foreach(tree ${adplug_trees})
   endif()
 endforeach()
 if(NOT adplug_src)
-  message(FATAL_ERROR "Debian's adplug source is not in ${ZEPLO_ADPLUG_SOURCE}: `bash scripts/web` fetches it "
-                      "(apt-get source adplug, in that folder)")
+  message(FATAL_ERROR "Debian's adplug source is not in ${ZEPLO_ADPLUG_SOURCE}: "
+                      "`bash scripts/web-setup` fetches it (apt-get source adplug, in that folder)")
 endif()
 # The cores' headers under the names the sound side includes them by, as the desktop's libadplug-dev has them.
 set(adplug_include "${CMAKE_BINARY_DIR}/adplug-include")

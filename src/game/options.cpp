@@ -81,7 +81,9 @@ std::string game_options_help() {
         "  --seed N          start the random stages and songs from N (0..65535) instead of the clock\n"
         "  --stages FILE     play the stage file or stage source FILE instead of zeplo.stg; F2 saves to it\n"
         "  -h, --help        this text\n"
-        "  --version         the version\n";
+        "  --version         the version\n"
+        "\n"
+        "host options:\n";
     text += pc_host_options_help();
     text += "\nWithout --data the data files (zeplo.stg, zeplo.gpg, the songs) come from the game's own data folder\n"
             "beside the program, and a file of yours in $XDG_DATA_HOME/zeplo (default ~/.local/share/zeplo) comes\n"

@@ -2,6 +2,7 @@
 // held against its manual page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/cli/command_line.h"
+#include "program_run.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ const std::vector<Program> PROGRAMS{
      "zeplo-text.1",
      {"screen", "/nonexistent/none.txt", "/nonexistent/out.png"},
      {"render", "screen", "sheet"}},
-    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}, {"render", "dump", "convert"}},
+    {"zeplo-song", ZEPLO_SONG, "zeplo-song.1", {"dump", "/nonexistent/none.mdi"}, {"convert", "render", "dump"}},
     {"zeplo-paint", ZEPLO_PAINT, "zeplo-paint.1", {"/nonexistent/out.gpg"}, {}},
-};
-
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
 };
 
 std::string text_of(const std::filesystem::path& path) {
@@ -57,26 +52,10 @@ std::string text_of(const std::filesystem::path& path) {
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `command` through the shell with stdout and stderr caught apart, in files of this test's own (the
-// tests run side by side).
-ProgramRun run_shell(const std::string& command) {
-    const auto dir = std::filesystem::path(::testing::TempDir());
-    const std::string stem = "cli-" + std::to_string(getpid());
-    const auto out = dir / (stem + "-out.txt");
-    const auto err = dir / (stem + "-err.txt");
-    const int status = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
-    ProgramRun result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text_of(out), text_of(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return result;
-}
-
 ProgramRun run(const Program& program, const std::vector<std::string>& args) {
-    std::string command = program.path;
-    for (const std::string& arg : args) {
-        command += " '" + arg + "'";
-    }
-    return run_shell(command);
+    std::vector<std::string> argv{program.path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
 }
 
 std::string try_help(const Program& program) {
@@ -151,23 +130,27 @@ TEST_P(CommandLine, AMissingOrBadFileIsStatusOneWithOneLine) {
 TEST_P(CommandLine, TheManualPageRendersCleanlyAndNamesWhatHelpNames) {
     const Program& program = GetParam();
     const std::filesystem::path page = std::filesystem::path(ZEPLO_SOURCE_DIR) / "docs" / "man" / program.man_page;
-    const ProgramRun groff = run_shell("groff -man -ww -z '" + page.string() + "'");
+    const ProgramRun groff = run_program({"groff", "-man", "-ww", "-z", page.string()});
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.err, "") << page;
 
     const std::string manual = text_of(page);
     const std::string help = run(program, {"--help"}).out;
     EXPECT_EQ(long_options(manual), long_options(help)) << page;
-    // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own.
+    // Each command of the usage ("Usage: NAME info FILE", "       NAME unpack ...") is a heading of its own, in
+    // the same order.
     const std::regex usage_line("(?:Usage:|^ +) *" + std::string(program.name) + " ([a-z]+)",
                                 std::regex::ECMAScript | std::regex::multiline);
-    std::set<std::string> commands;
+    std::vector<std::string> commands;
+    std::vector<std::size_t> headings;
     for (auto it = std::sregex_iterator(help.begin(), help.end(), usage_line); it != std::sregex_iterator(); ++it) {
         const std::string command = (*it)[1].str();
-        commands.insert(command);
-        EXPECT_NE(manual.find("\n.TP\n.B " + command + "\n"), std::string::npos) << page << ": " << command;
+        commands.push_back(command);
+        headings.push_back(manual.find("\n.TP\n.B " + command + "\n"));
+        EXPECT_NE(headings.back(), std::string::npos) << page << ": " << command;
     }
-    EXPECT_EQ(commands, std::set<std::string>(program.commands.begin(), program.commands.end()));
+    EXPECT_EQ(commands, program.commands);
+    EXPECT_TRUE(std::is_sorted(headings.begin(), headings.end())) << page << ": its commands in another order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),

@@ -1,8 +1,7 @@
 // The program's command line.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,20 +10,17 @@
 #include <unistd.h>
 
 #include "game/options.h"
+#include "program_run.h"
 
 namespace {
 
 GameOptions parse(std::vector<std::string_view> args) { return game_parse_options(args); }
 
-// Runs the program with the arguments; its exit status and what it wrote (stdout and stderr together).
-std::pair<int, std::string> run_program(const std::string& args) {
-    const std::string command = std::string(ZEPLO_PROGRAM) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
-    const int status = pclose(pipe);
-    return {WEXITSTATUS(status), out};
+// Runs the program with the arguments; its exit status and what it wrote (stdout, then stderr).
+std::pair<int, std::string> run_game(std::vector<std::string> args) {
+    args.insert(args.begin(), ZEPLO_PROGRAM);
+    const ProgramRun run = run_program(args);
+    return {run.status, run.out + run.err};
 }
 
 }  // namespace
@@ -64,20 +60,23 @@ TEST(GameOptions, RefusesUnknownOptionsAndMissingOrBadValues) {
 }
 
 TEST(GameProgram, AnswersVersionAndHelpAndRefusesBadOptionsWithOneLine) {
-    const auto [version_status, version] = run_program("--version");
+    const auto [version_status, version] = run_game({"--version"});
     EXPECT_EQ(version_status, 0);
     EXPECT_EQ(version.rfind("zeplo ", 0), 0u) << version;
 
-    const auto [help_status, help] = run_program("--help");
+    const auto [help_status, help] = run_game({"--help"});
     EXPECT_EQ(help_status, 0);
     EXPECT_NE(help.find("--seed"), std::string::npos);
-    EXPECT_NE(help.find("--headless"), std::string::npos);
+    // The options every host takes under their own heading, as zeplo-gpg has them.
+    EXPECT_NE(help.find("\n\nhost options:\n  --headless "), std::string::npos) << help;
 
-    for (const char* args : {"--bogus", "--seed", "--data", "--seed nine", "--data /nonexistent"}) {
-        const auto [status, out] = run_program(args);
-        EXPECT_EQ(status, 2) << args;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << args << ": " << out;
-        EXPECT_TRUE(out.ends_with("\nTry 'zeplo --help' for more information.\n")) << args << ": " << out;
+    const std::vector<std::vector<std::string>> wrong_lines{
+        {"--bogus"}, {"--seed"}, {"--data"}, {"--seed", "nine"}, {"--data", "/nonexistent"}};
+    for (const auto& args : wrong_lines) {
+        const auto [status, out] = run_game(args);
+        EXPECT_EQ(status, 2) << args[0];
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << args[0] << ": " << out;
+        EXPECT_TRUE(out.ends_with("\nTry 'zeplo --help' for more information.\n")) << args[0] << ": " << out;
     }
 }
 
@@ -86,18 +85,36 @@ TEST(GameProgram, RunsAScriptHeadlessAndShutsDownWhenItEnds) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.txt") << "wait 1000\nkey Enter\nwait 300\nkey Enter\nwait 500\nshot "
                                       << (dir / "play.png").string() << "\nwait 100\n";
-    const auto [status, out] = run_program("--headless --seed 1 --data " + std::string(ZEPLO_TEST_DATA_DIR) +
-                                           " --script " + (dir / "script.txt").string());
+    const auto [status, out] = run_game(
+        {"--headless", "--seed", "1", "--data", ZEPLO_TEST_DATA_DIR, "--script", (dir / "script.txt").string()});
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(std::filesystem::exists(dir / "play.png"));
     std::filesystem::remove_all(dir);
+}
+
+// A display that does not answer is named in the one line, whether none is set or a set one is gone. Without
+// XDG_RUNTIME_DIR the program tries X alone. Leak checks are off for it: libdbus, which SDL's video start loads,
+// keeps 1 KiB to the end of any window run, and under LeakSanitizer that would be a second line.
+TEST(GameProgram, ADisplayThatIsNotThereIsNamedInOneLine) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"DISPLAY=:349", "zeplo: cannot open the window: no display answers at DISPLAY=':349' (--headless runs "
+                         "without one)\n"},
+        {"DISPLAY=", "zeplo: cannot open the window: no display (DISPLAY is not set; --headless runs without one)\n"},
+    };
+    for (const auto& [display, line] : cases) {
+        const ProgramRun run =
+            run_program({"env", "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR", "-u", "WAYLAND_DISPLAY",
+                         "ASAN_OPTIONS=detect_leaks=0", display, ZEPLO_PROGRAM, "--mute"});
+        EXPECT_EQ(run.status, 1) << display;
+        EXPECT_EQ(run.err, line);
+    }
 }
 
 // A script that cannot be one ends the run before it starts, as a bad option does.
 TEST(GameProgram, AScriptThatIsNoScriptIsAUsageErrorOfOneLine) {
     const std::string directory = std::filesystem::temp_directory_path().string();
     for (const std::string& script : {directory, std::string("/dev/zero")}) {
-        const auto [status, out] = run_program("--headless --script " + script);
+        const auto [status, out] = run_game({"--headless", "--script", script});
         EXPECT_EQ(status, 2) << script;
         EXPECT_EQ(out.rfind("zeplo: " + script + ": ", 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
@@ -112,19 +129,24 @@ TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {
     const std::string script = (dir / "script.txt").string();
     const std::string later = (dir / "later.png").string();
     struct Output {
-        const char* options;
+        std::vector<std::string> options;
         const char* script;  // before the final shot
     };
-    for (const Output& output : {Output{"--wav /dev/full", ""}, Output{"--opl-log /dev/full", ""},
-                                 Output{"", "shot /dev/full\n"}, Output{"", "dump /dev/full\n"}}) {
+    const Output outputs[] = {{{"--wav", "/dev/full"}, ""},
+                              {{"--opl-log", "/dev/full"}, ""},
+                              {{}, "shot /dev/full\n"},
+                              {{}, "dump /dev/full\n"}};
+    for (const Output& output : outputs) {
         std::filesystem::remove(later);
         std::ofstream(script) << "wait 500\n" << output.script << "wait 1500\nshot " << later << "\n";
-        const auto [status, out] = run_program("--headless --seed 1 --data " + std::string(ZEPLO_TEST_DATA_DIR) +
-                                               " --script " + script + " " + output.options);
-        EXPECT_EQ(status, 1) << output.options << output.script << out;
+        std::vector<std::string> args{"--headless", "--seed", "1", "--data", ZEPLO_TEST_DATA_DIR, "--script", script};
+        args.insert(args.end(), output.options.begin(), output.options.end());
+        const auto [status, out] = run_game(args);
+        const std::string shown = output.options.empty() ? output.script : output.options[0];
+        EXPECT_EQ(status, 1) << shown << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_NE(out.find("cannot write /dev/full: No space left on device"), std::string::npos) << out;
-        EXPECT_TRUE(std::filesystem::exists(later)) << output.options << output.script;
+        EXPECT_TRUE(std::filesystem::exists(later)) << shown;
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,29 +1,26 @@
 // zeplo-gpg run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "gfx/picture.h"
 #include "gfx_fixture.h"
 #include "platform/devices/video.h"
 #include "platform/formats/png_image.h"
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-struct ToolRun {
-    int status;
-    std::string err;
-};
+using Args = std::vector<std::string>;
 
 Bytes read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,18 +37,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-public:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-protected:
-    ToolRun gpg(const std::string& args) const {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command = std::string("'") + ZEPLO_GPG + "' " + args + " >/dev/null 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    static ProgramRun gpg(Args args, const fs::path& folder = {}) {
+        args.insert(args.begin(), ZEPLO_GPG);
+        return run_program(args, folder);
     }
     // A picture of its own: diagonal bands in 16 colours whose 8-bit values are widened 6-bit ones.
     std::string banded_png() const {
@@ -74,30 +63,33 @@ protected:
 };
 
 TEST_F(GpgTest, PackUnpackPackIsByteIdentical) {
-    const std::string sources = std::string(ZEPLO_TESTCARD_PNG) + " " + banded_png();
-    for (const std::string options : {"", "--raw", "--no-palette", "--raw --no-palette"}) {
-        ASSERT_EQ(gpg("pack " + options + " " + path("first.gpg") + " " + sources).status, 0) << options;
-        ASSERT_EQ(gpg("unpack " + path("first.gpg") + " " + path("out")).status, 0) << options;
-        ASSERT_EQ(gpg("pack " + options + " " + path("second.gpg") + " " + path("out/first-00.png") + " " +
-                      path("out/first-01.png"))
-                      .status,
-                  0)
-            << options;
+    const std::string banded = banded_png();
+    const std::vector<Args> option_sets{{}, {"--raw"}, {"--no-palette"}, {"--raw", "--no-palette"}};
+    for (const auto& options : option_sets) {
+        const std::string shown = options.empty() ? "(none)" : options.back();
+        Args first_pack{"pack"};
+        first_pack.insert(first_pack.end(), options.begin(), options.end());
+        Args second_pack = first_pack;
+        first_pack.insert(first_pack.end(), {path("first.gpg"), ZEPLO_TESTCARD_PNG, banded});
+        second_pack.insert(second_pack.end(), {path("second.gpg"), path("out/first-00.png"), path("out/first-01.png")});
+        ASSERT_EQ(gpg(first_pack).status, 0) << shown;
+        ASSERT_EQ(gpg({"unpack", path("first.gpg"), path("out")}).status, 0) << shown;
+        ASSERT_EQ(gpg(second_pack).status, 0) << shown;
         const Bytes first = read_bytes(path("first.gpg"));
         EXPECT_EQ(first.size() > PICTURE_FILE_HEADER_BYTES, true);
-        EXPECT_EQ(first, read_bytes(path("second.gpg"))) << options;
+        EXPECT_EQ(first, read_bytes(path("second.gpg"))) << shown;
     }
 }
 
 // The headless viewer's screenshot is the source PNG, pixel for pixel.
 TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt) {
     const std::string banded = banded_png();
-    ASSERT_EQ(gpg("pack " + path("two.gpg") + " " + ZEPLO_TESTCARD_PNG + " " + banded).status, 0);
+    ASSERT_EQ(gpg({"pack", path("two.gpg"), ZEPLO_TESTCARD_PNG, banded}).status, 0);
     const std::vector<std::pair<std::string, std::string>> views{{"0", ZEPLO_TESTCARD_PNG}, {"1", banded}};
     for (const auto& [n, source_file] : views) {
         const std::string shot = path("shot" + n + ".png");
         std::ofstream(path("s.txt")) << "wait 50\nshot " << shot << "\n";
-        const ToolRun run = gpg("view --headless --script " + path("s.txt") + " " + path("two.gpg") + " " + n);
+        const ProgramRun run = gpg({"view", "--headless", "--script", path("s.txt"), path("two.gpg"), n});
         ASSERT_EQ(run.status, 0) << run.err;
         const PngImage seen = pc_png_read(shot);
         const PngImage source = pc_png_read(source_file);
@@ -116,48 +108,43 @@ TEST_F(GpgTest, ViewShowsThePictureAsTheSourceHasIt) {
 }
 
 TEST_F(GpgTest, ViewEndsOnEsc) {
-    ASSERT_EQ(gpg("pack " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
+    ASSERT_EQ(gpg({"pack", path("one.gpg"), ZEPLO_TESTCARD_PNG}).status, 0);
     // Esc ends the viewer long before the script would: the late shot is never taken.
     std::ofstream(path("s.txt")) << "wait 20\nkey Esc\nwait 1000\nshot " << path("late.png") << "\n";
-    EXPECT_EQ(gpg("view --headless --script " + path("s.txt") + " " + path("one.gpg")).status, 0);
+    EXPECT_EQ(gpg({"view", "--headless", "--script", path("s.txt"), path("one.gpg")}).status, 0);
     EXPECT_FALSE(fs::exists(path("late.png")));
 }
 
 TEST_F(GpgTest, InfoListsThePictures) {
-    ASSERT_EQ(gpg("pack --no-palette " + path("one.gpg") + " " + ZEPLO_TESTCARD_PNG).status, 0);
-    const std::string out = path("info.txt");
-    ASSERT_EQ(std::system(("'" + std::string(ZEPLO_GPG) + "' info " + path("one.gpg") + " >" + out).c_str()), 0);
-    std::stringstream text;
-    text << std::ifstream(out).rdbuf();
+    ASSERT_EQ(gpg({"pack", "--no-palette", path("one.gpg"), ZEPLO_TESTCARD_PNG}).status, 0);
+    const ProgramRun info = gpg({"info", path("one.gpg")});
+    ASSERT_EQ(info.status, 0) << info.err;
     const std::size_t packed_length = read_bytes(path("one.gpg")).size() - PICTURE_FILE_HEADER_BYTES - 4;
-    EXPECT_NE(text.str().find(": 1 picture\n0: packed, " + std::to_string(packed_length) + " bytes, no palette"),
+    EXPECT_NE(info.out.find(": 1 picture\n0: packed, " + std::to_string(packed_length) + " bytes, no palette"),
               std::string::npos)
-        << text.str();
+        << info.out;
 
     // Only the file's header: the picture's record is missing, and info says so rather than make up its flags.
     const Bytes whole = read_bytes(path("one.gpg"));
     std::ofstream(path("header.gpg"), std::ios::binary)
         .write(reinterpret_cast<const char*>(whole.data()), PICTURE_FILE_HEADER_BYTES);
-    const int status = std::system(
-        ("'" + std::string(ZEPLO_GPG) + "' info " + path("header.gpg") + " >" + out + " 2>/dev/null").c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::stringstream missing;
-    missing << std::ifstream(out).rdbuf();
-    EXPECT_NE(missing.str().find("\n0: missing, its record at offset " + std::to_string(PICTURE_FILE_HEADER_BYTES) +
-                                 " lies past the end of the file\n"),
+    const ProgramRun missing = gpg({"info", path("header.gpg")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("\n0: missing, its record at offset " + std::to_string(PICTURE_FILE_HEADER_BYTES) +
+                               " lies past the end of the file\n"),
               std::string::npos)
-        << missing.str();
+        << missing.out;
 }
 
 struct Mistake {
     const char* name;
-    std::string (*args)(const GpgTest&);
+    Args args;
     int status;
     const char* says;  // part of the one line on stderr
 };
 
 class GpgMistakeTest : public GpgTest, public ::testing::WithParamInterface<Mistake> {
-public:
+protected:
     // Files the mistakes point at.
     void make_files() const {
         pc_png_write_rgb(path("small.png"), 100, 100, Bytes(100 * 100 * 3, 7));
@@ -184,7 +171,7 @@ public:
 
 TEST_P(GpgMistakeTest, OneLineAndAFailingStatus) {
     make_files();
-    const ToolRun run = gpg(GetParam().args(*this));
+    const ProgramRun run = gpg(GetParam().args, dir_);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
     // A wrong command line also points at --help, on a line of its own.
@@ -193,42 +180,21 @@ TEST_P(GpgMistakeTest, OneLineAndAFailingStatus) {
     EXPECT_EQ(run.err.ends_with("\nTry 'zeplo-gpg --help' for more information.\n"), usage) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mistakes, GpgMistakeTest,
-    ::testing::Values(
-        Mistake{
-            "wrong_size",
-            [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("small.png"); }, 1,
-            "must be 320 x 200"},
-        Mistake{"too_many_colours",
-                [](const GpgTest& fixture) {
-                    return "pack " + fixture.path("x.gpg") + " " + fixture.path("colourful.png");
-                },
-                1, "more than 256 colours"},
-        Mistake{"not_a_png",
-                [](const GpgTest& fixture) { return "pack " + fixture.path("x.gpg") + " " + fixture.path("text.png"); },
-                1, "not a PNG"},
-        Mistake{"unknown_pack_option",
-                [](const GpgTest& fixture) {
-                    return "pack --fast " + fixture.path("x.gpg") + " " + fixture.path("small.png");
-                },
-                2, "unknown option '--fast'"},
-        Mistake{"unknown_command", [](const GpgTest&) { return std::string("squash"); }, 2, "unknown command"},
-        Mistake{"info_of_no_picture_file", [](const GpgTest& fixture) { return "info " + fixture.path("text.gpg"); }, 1,
-                "not a picture file"},
-        Mistake{"info_of_a_missing_file", [](const GpgTest& fixture) { return "info " + fixture.path("none.gpg"); }, 1,
-                "cannot open"},
-        Mistake{"unpack_of_a_cut_file",
-                [](const GpgTest& fixture) { return "unpack " + fixture.path("cut.gpg") + " " + fixture.path("out"); },
-                1, "picture 0 is cut short"},
-        Mistake{"view_beyond_the_count",
-                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " 1"; }, 1,
-                "has no picture 1"},
-        Mistake{"view_unknown_option", [](const GpgTest& fixture) { return "view --zoom " + fixture.path("ok.gpg"); },
-                2, "unknown option '--zoom'"},
-        Mistake{"view_bad_number",
-                [](const GpgTest& fixture) { return "view --headless " + fixture.path("ok.gpg") + " x1"; }, 2,
-                "not a number"}),
-    CaseName{});
+// The files are named from the test's folder, where the tool runs.
+const Mistake MISTAKES[] = {
+    {"wrong_size", {"pack", "x.gpg", "small.png"}, 1, "must be 320 x 200"},
+    {"too_many_colours", {"pack", "x.gpg", "colourful.png"}, 1, "more than 256 colours"},
+    {"not_a_png", {"pack", "x.gpg", "text.png"}, 1, "not a PNG"},
+    {"unknown_pack_option", {"pack", "--fast", "x.gpg", "small.png"}, 2, "unknown option '--fast'"},
+    {"unknown_command", {"squash"}, 2, "unknown command"},
+    {"info_of_no_picture_file", {"info", "text.gpg"}, 1, "not a picture file"},
+    {"info_of_a_missing_file", {"info", "none.gpg"}, 1, "cannot open"},
+    {"unpack_of_a_cut_file", {"unpack", "cut.gpg", "out"}, 1, "picture 0 is cut short"},
+    {"view_beyond_the_count", {"view", "--headless", "ok.gpg", "1"}, 1, "has no picture 1"},
+    {"view_unknown_option", {"view", "--zoom", "ok.gpg"}, 2, "unknown option '--zoom'"},
+    {"view_bad_number", {"view", "--headless", "ok.gpg", "x1"}, 2, "not a number"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, GpgMistakeTest, ::testing::ValuesIn(MISTAKES), CaseName{});
 
 }  // namespace

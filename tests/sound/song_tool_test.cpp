@@ -1,9 +1,10 @@
 // zeplo-song: render through the game's player and chip, dump with the player's reader.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "program_run.h"
 #include "sound_fixture.h"
 
 namespace sound_test {
@@ -20,16 +21,9 @@ Bytes sine_timbre(std::uint8_t voice) {
 
 class SongToolTest : public SoundRig {
 protected:
-    // Runs the tool; returns its exit status, with its output and errors in out.txt and err.txt.
-    int run(const std::string& arguments) {
-        const std::string command = std::string(ZEPLO_SONG_TOOL) + " " + arguments + " >" +
-                                    (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string text(const char* name) {
-        std::ifstream in(dir_ / name);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), ZEPLO_SONG_TOOL);
+        return run_program(args);
     }
 };
 
@@ -40,7 +34,8 @@ TEST_F(SongToolTest, RenderSoundsKey69At440Hz) {
                           event(480, {0x80, 69, 0}), event(0, end_of_track())})}));
     for (const char* core : {"nuked", "mame"}) {
         const std::string wav = (dir_ / "a440.wav").string();
-        ASSERT_EQ(run("render " + file + " " + wav + " --seconds 1.5 --opl " + core), 0) << text("err.txt");
+        const ProgramRun rendered = run({"render", file, wav, "--seconds", "1.5", "--opl", core});
+        ASSERT_EQ(rendered.status, 0) << rendered.err;
         const WavSound sound = pc_wav_read(wav);
         EXPECT_EQ(sound.rate_hz, OPL_NATIVE_RATE_HZ);
         EXPECT_EQ(sound.samples.size(), 74'574u);  // 1.5 s
@@ -54,8 +49,9 @@ TEST_F(SongToolTest, RenderSoundsKey69At440Hz) {
 
 TEST_F(SongToolTest, DumpListsEveryEventWithItsTime) {
     const std::string file = write_song("example.mdi", example_song());
-    ASSERT_EQ(run("dump " + file), 0) << text("err.txt");
-    const std::string out = text("out.txt");
+    const ProgramRun dumped = run({"dump", file});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    const std::string& out = dumped.out;
     EXPECT_NE(out.find("41 bytes, 1 tracks, division 120"), std::string::npos) << out;
     EXPECT_NE(out.find("0  @23     tempo 500000 us per quarter note"), std::string::npos) << out;
     EXPECT_NE(out.find("0  @30     note-on ch 0 60 100"), std::string::npos) << out;
@@ -66,26 +62,31 @@ TEST_F(SongToolTest, DumpListsEveryEventWithItsTime) {
 TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     const std::string file = write_song("bad.mdi", song(120, {track({event(0, {0x90, 60, 100})})}));
     const std::string expected = file + ": offset 26: track has no end-of-track event\n";
-    EXPECT_EQ(run("dump " + file), 1);
-    EXPECT_EQ(text("err.txt"), expected);
-    EXPECT_EQ(run("render " + file + " " + (dir_ / "bad.wav").string()), 1);
-    EXPECT_EQ(text("err.txt"), expected);
+    const ProgramRun dumped = run({"dump", file});
+    EXPECT_EQ(dumped.status, 1);
+    EXPECT_EQ(dumped.err, expected);
+    const ProgramRun rendered = run({"render", file, (dir_ / "bad.wav").string()});
+    EXPECT_EQ(rendered.status, 1);
+    EXPECT_EQ(rendered.err, expected);
     // A bad value is a wrong command line, whatever the file holds.
-    EXPECT_EQ(run("render " + file + " x.wav --opl ymf"), 2);
-    EXPECT_EQ(text("err.txt"),
+    const ProgramRun wrong = run({"render", file, "x.wav", "--opl", "ymf"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err,
               "zeplo-song: --opl needs nuked or mame, not 'ymf'\nTry 'zeplo-song --help' for more information.\n");
-    EXPECT_EQ(run("dump " + (dir_ / "none.mdi").string()), 1);
-    const std::string error = text("err.txt");
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    const ProgramRun missing = run({"dump", (dir_ / "none.mdi").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
 }
 
 // An endless input ends with one line: the dump reads no more than the player's 64,000 bytes and one more, the
 // converter no more than 16 MiB of MIDI.
 TEST_F(SongToolTest, AnEndlessFileIsReadOnlyAsFarAsItsFormatReaches) {
-    EXPECT_EQ(run("dump /dev/zero"), 1);
-    EXPECT_EQ(text("err.txt"), "/dev/zero: offset 0: not a song: no MThd header\n");
-    EXPECT_EQ(run("convert /dev/zero " + (dir_ / "out.mdi").string()), 1);
-    EXPECT_EQ(text("err.txt"), "zeplo-song: /dev/zero: longer than 16 MiB; not a MIDI file for a song\n");
+    const ProgramRun dumped = run({"dump", "/dev/zero"});
+    EXPECT_EQ(dumped.status, 1);
+    EXPECT_EQ(dumped.err, "/dev/zero: offset 0: not a song: no MThd header\n");
+    const ProgramRun converted = run({"convert", "/dev/zero", (dir_ / "out.mdi").string()});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_EQ(converted.err, "zeplo-song: /dev/zero: longer than 16 MiB; not a MIDI file for a song\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.mdi"));
 }
 

@@ -12,13 +12,13 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/stages.h"
 #include "platform/devices/files.h"
+#include "program_run.h"
 
 namespace {
 
@@ -389,21 +389,13 @@ struct Saved {
 // Runs the save helper on base/data, or on a stage pack, as nobody or as root, and collects its stderr and its
 // peak memory.
 Saved run_save(const fs::path& base, bool as_nobody, const fs::path& pack = {}) {
-    const std::string err = (base / "err").string();
-    std::string command = as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
-    command += std::string(ZEPLO_SAVE_HELPER) + " '" + (base / "data").string() + "' " +
-               std::to_string(int{NEW_VALUE}) + (pack.empty() ? "" : " '" + pack.string() + "'") + " 2>'" + err + "'";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    std::ifstream in(err, std::ios::binary);
-    return {std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, usage.ru_maxrss};
+    std::vector<std::string> argv;
+    if (as_nobody) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    argv.insert(argv.end(), {ZEPLO_SAVE_HELPER, (base / "data").string(), std::to_string(int{NEW_VALUE})});
+    if (!pack.empty()) argv.push_back(pack.string());
+    const ProgramRun run = run_program(argv);
+    EXPECT_EQ(run.status, 0) << argv[0] << " " << argv.back();
+    return {run.err, run.peak_kib};
 }
 
 std::string head_of(const fs::path& path, std::size_t bytes, off_t at = 0) {

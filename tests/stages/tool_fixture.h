@@ -2,14 +2,13 @@
 // Runs zeplo-stages from the command line, as a user does, in a fresh directory of the test's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
+#include "program_run.h"
 
 class Tool : public ::testing::Test {
 protected:
@@ -21,21 +20,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }
 
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    using Run = ProgramRun;
 
-    // Runs the tool with the arguments (single-quoted for the shell) and collects what it prints.
-    Run run(const std::vector<std::string>& args) const {
-        std::string command = ZEPLO_STAGES_TOOL;
-        for (const std::string& arg : args) {
-            command += " '" + arg + "'";
-        }
-        command += " >" + (directory_ / "out").string() + " 2>" + (directory_ / "err").string();
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(directory_ / "out"), text(directory_ / "err")};
+    // Runs the tool with the arguments and collects what it prints.
+    static Run run(std::vector<std::string> args) {
+        args.insert(args.begin(), ZEPLO_STAGES_TOOL);
+        return run_program(args);
     }
 
     static std::string text(const std::filesystem::path& path) {

@@ -68,6 +68,11 @@ TEST_F(Tool, AnInputOverOneMiBIsRefusedUnreadInOneLine) {
     EXPECT_EQ(endless.status, 1);
     EXPECT_EQ(endless.err, "/dev/zero: over 1 MiB, longer than any stage source or puzzle file\n");
     EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
+    // import says so in one line too, and nothing more.
+    write(path("long.non"), std::string((std::size_t{1} << 20) + 1, '#'));
+    const Run long_import = run({"import", path("long.non")});
+    EXPECT_EQ(long_import.status, 1);
+    EXPECT_EQ(long_import.err, path("long.non") + ": over 1 MiB, longer than any stage source or puzzle file\n");
 }
 
 TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique) {

@@ -16,9 +16,9 @@ struct SongCommand {
 };
 
 constexpr std::array SONG_COMMANDS{
+    SongCommand{"convert", song_command_convert, "convert IN.mid OUT.mdi"},
     SongCommand{"render", song_command_render, "render IN.mdi OUT.wav [--seconds N] [--opl nuked|mame]"},
     SongCommand{"dump", song_command_dump, "dump IN.mdi"},
-    SongCommand{"convert", song_command_convert, "convert IN.mid OUT.mdi"},
 };
 
 std::string usage() {

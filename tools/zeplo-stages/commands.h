@@ -11,6 +11,9 @@
 
 inline constexpr int EXIT_FAULT = CLI_EXIT_FAILURE;  // a file or stage is not as it should be
 
+// Why `path` could not be opened, for the line that names it ("cannot open: No such file or directory", "not a
+// regular file"); errno as the failed open left it.
+std::string stages_open_fault(const std::string& path);
 // The whole file, at most 1 MiB of it, or nothing after one line "PATH: why" on stderr.
 std::optional<std::string> stages_read_text(const std::string& path);
 // A stage source or a stage file of exactly 100 stages, or nothing after one line on stderr.

@@ -18,7 +18,8 @@ struct Puzzle {
     std::string title;
 };
 
-using Loaded = std::variant<Puzzle, std::string>;  // the puzzle, or why it cannot be read
+// The puzzle, or why it cannot be read: empty when stages_read_text has said why already.
+using Loaded = std::variant<Puzzle, std::string>;
 
 constexpr std::string_view PNG_SIGNATURE = "\x89PNG";
 
@@ -29,7 +30,7 @@ Loaded load(const std::string& input) {
     if (!std::filesystem::is_regular_file(input, error)) {
         const bool description = !input.empty() && input[0] >= '0' && input[0] <= '9' && input.find(':') != input.npos;
         if (!description) {
-            return std::string{"cannot open"};
+            return stages_open_fault(input);
         }
         DescriptionResult parsed = description_parse(input);
         return parsed.ok ? Loaded{Puzzle{parsed.clues, ""}} : Loaded{parsed.error};
@@ -37,7 +38,7 @@ Loaded load(const std::string& input) {
     const std::string title = std::filesystem::path(input).stem().string();
     std::optional<std::string> text = stages_read_text(input);
     if (!text) {
-        return std::string{"cannot read"};
+        return std::string{};
     }
     if (text->starts_with(PNG_SIGNATURE)) {
         const StagePngResult picture = stage_png_read(input);
@@ -78,7 +79,9 @@ int stages_import(const std::vector<std::string>& args) {
     int status = 0;
     const auto refuse = [&](const std::string& input, const std::string& reason) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", input.c_str(), reason.c_str());
+        if (!reason.empty()) {
+            std::fprintf(stderr, "zeplo-stages: %s: %s\n", input.c_str(), reason.c_str());
+        }
         status = EXIT_FAULT;
     };
     for (std::size_t arg = first_input; arg < args.size(); ++arg) {

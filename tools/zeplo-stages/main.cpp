@@ -44,10 +44,19 @@ constexpr std::string_view USAGE =
 
 }  // namespace
 
+std::string stages_open_fault(const std::string& path) {
+    const int cause = errno;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return error ? "cannot open: " + error.message() : std::string{"not a regular file"};
+    }
+    return std::string{"cannot open: "} + std::strerror(cause);
+}
+
 std::optional<std::string> stages_read_text(const std::string& path) {
     const auto read = pc_files_read_prefix(path, STAGE_SOURCE_MAX_BYTES);
     if (!read) {
-        std::fprintf(stderr, "%s: cannot open: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "zeplo-stages: %s: %s\n", path.c_str(), stages_open_fault(path).c_str());
         return std::nullopt;
     }
     if (read->longer) {
@@ -64,7 +73,7 @@ std::optional<StageSource> read_stage_file(const std::string& path) {
     game_stages_init();
     const std::optional<std::size_t> got = game_load_stages_from(path);
     if (!got) {
-        std::fprintf(stderr, "%s: cannot open\n", path.c_str());
+        std::fprintf(stderr, "zeplo-stages: %s: %s\n", path.c_str(), stages_open_fault(path).c_str());
         return std::nullopt;
     }
     std::error_code error;

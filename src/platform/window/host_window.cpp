@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/device_feed.h"
 #include "platform/devices/video.h"
 #include "platform/hosts/host_kit.h"
@@ -145,6 +145,20 @@ private:
     std::optional<SDL_Rect> covering_;    // the window's place before it was made to cover the display itself
 };
 
+// The line for a window that finds no display, naming the one the environment points at: a display that is not
+// there (a server gone, a stale DISPLAY in a terminal) then shows as what it is.
+std::runtime_error no_display() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            named += (named.empty() ? "" : " or ") + std::string(variable) + "=" + cli_quoted(value);
+        }
+    }
+    const std::string what =
+        named.empty() ? "no display (DISPLAY is not set; " : "no display answers at " + named + " (";
+    return std::runtime_error("cannot open the window: " + what + "--headless runs without one)");
+}
+
 [[noreturn]] void fail(const char* what) {
     throw std::runtime_error(std::string("cannot open the window: ") + what + ": " + SDL_GetError());
 }
@@ -176,20 +190,17 @@ std::uint16_t button_mask(Uint8 sdl_button) {
 }
 
 WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_(options) {
-    // Xlib converts the window's title by the C library's character type: in the default "C" locale the dash
-    // of the title would not survive. The player's own locale (UTF-8 on any current system) lets it through.
-    std::setlocale(LC_CTYPE, "");
     // Without a display SDL falls back to drivers that show nothing, and the program would seem to hang.
     // They serve only when asked for by name (SDL_VIDEODRIVER=dummy, as the tests do).
     if (!video_.open() && !driver_named) {
-        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+        throw no_display();
     }
     if (!video_.open()) {
         fail("no video");
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !driver_named) {
-        throw std::runtime_error("cannot open the window: no display (--headless runs without one)");
+        throw no_display();
     }
     x11_ = driver == "x11";
     if (x11_) {
@@ -444,6 +455,9 @@ HostBackend::Presented WindowHost::present() {
     if (const std::string_view title = caption.empty() ? "zeplo" : caption; title != title_) {
         title_ = title;
         SDL_SetWindowTitle(window_.get(), title_.c_str());
+        if (x11_) {
+            window_x11_set_title(window_.get(), title_);
+        }
     }
     return display_.present(now_us(), repaint_ || expose_, [this] { draw(); });
 }

@@ -56,3 +56,19 @@ int window_x11_depth(SDL_Window* window) {
     }
     return attributes.depth;
 }
+
+void window_x11_set_title(SDL_Window* window, std::string_view title) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    // The desktop's name and the older one that some window managers and tools still read.
+    for (const Atom name : {XInternAtom(display, "_NET_WM_NAME", False), Atom{XA_WM_NAME}}) {
+        XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    }
+    XFlush(display);
+}

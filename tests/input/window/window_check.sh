@@ -6,9 +6,10 @@
 #    pointer to a few places (also in a letterboxed wider window, in fullscreen and back) and the driver must
 #    report the matching driver units and the next screen grab show the white 10 x 10 cursor at the matching
 #    window place; keys typed with xdotool must reach the type-ahead buffer as the PC's KeyCodes.
-# 2. The game at scale 1: 33 quick clicks (xdotool click: press and release at once) on board cells must mark
-#    33 cells; both buttons on a filled cell, together or 10 ms apart, leave it plain; a fast drag (40 pixels a
-#    motion) marks every cell it crosses; a button let go while the window is hidden is let go for the game; a
+# 2. The game at scale 1 (as every run of the game here, in the "C" locale): its title in play must be UTF-8 in
+#    both of the window's names; 33 quick clicks (xdotool click: press and release at once) on board cells must
+#    mark 33 cells; both buttons on a filled cell, together or 10 ms apart, leave it plain; a fast drag (40 pixels
+#    a motion) marks every cell it crosses; a button let go while the window is hidden is let go for the game; a
 #    click on yes in the quit dialog, the pointer arriving with the press, ends the game.
 # 3. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
 # 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
@@ -216,9 +217,10 @@ gone_within "$probe_pid" 2000 >/dev/null || mismatch "the probe did not end on S
 stop_x
 
 # The game, muted, at scale 1 without the 4:3 correction: a 320 x 200 window whose pixels are the screen's.
-# Signals as from a terminal: a job started by a script ignores SIGINT unless told otherwise.
+# Signals as from a terminal: a job started by a script ignores SIGINT unless told otherwise. In the "C" locale,
+# where the title must still come out as UTF-8.
 start_game() {
-    env --default-signal=INT,HUP,TERM "$game" --mute --scale 1 --no-aspect >"$work/out" 2>"$work/err" &
+    env --default-signal=INT,HUP,TERM LC_ALL=C "$game" --mute --scale 1 --no-aspect >"$work/out" 2>"$work/err" &
     game_pid=$!
     started="$started $game_pid"
     find_window "$game_pid"
@@ -283,6 +285,10 @@ check_display_loss() {
 start_x
 start_game
 to_play
+title=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype _NET_WM_NAME WM_NAME | tr '\n' ' ')
+echo "title in play: $title"
+want=$(printf '_NET_WM_NAME = "zeplo \342\200\224 stage 0" WM_NAME = "zeplo \342\200\224 stage 0" ')
+[ "$title" = "$want" ] || mismatch "expected the title $want"
 for i in $(seq 0 32); do
     xdotool mousemove --window "$window" $((88 + 16 * (i % 11) + 8)) $((9 + 14 * (i / 11) + 7)) click 1
     sleep 0.15

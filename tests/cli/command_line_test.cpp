@@ -37,7 +37,7 @@ const std::vector<Program> PROGRAMS{
      ZEPLO_STAGES,
      "zeplo-stages.1",
      {"dump", "/nonexistent/none.stg"},
-     {"build", "dump", "check", "show", "solve", "import", "export"}},
+     {"build", "dump", "check", "show", "solve", "generate", "import", "export"}},
     {"zeplo-text",
      ZEPLO_TEXT,
      "zeplo-text.1",

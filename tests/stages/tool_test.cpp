@@ -143,4 +143,45 @@ TEST_F(Tool, SolvePrintsTheClassAndTheSolutions) {
     EXPECT_EQ(run({"frobnicate"}).status, 2);
 }
 
+TEST_F(Tool, GenerateGivesTheSameSourceForASeedAndCheckPassesIt) {
+    const std::vector<std::string> args = {"generate", "--count", "12", "--seed", "77", "--difficulty", "hard"};
+    const Run first = run(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(run(args).out, first.out);
+    EXPECT_NE(run({"generate", "--count", "12", "--seed", "78", "--difficulty", "hard"}).out, first.out);
+    EXPECT_TRUE(first.out.starts_with("stage 0: hard 1 of seed 77\n")) << first.out;
+
+    write(path("hard.txt"), first.out);
+    const Run checked = run({"check", path("hard.txt")});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_NE(checked.out.find("100 of 100 stages unique and line-solvable"), std::string::npos) << checked.out;
+
+    const Run numbered = run({"generate", "--count", "2", "--first", "98", "--style", "noise"});
+    ASSERT_EQ(numbered.status, 0) << numbered.err;
+    EXPECT_TRUE(numbered.out.starts_with("stage 98: medium 1 of seed 1\n")) << numbered.out;
+    EXPECT_NE(numbered.out.find("\nstage 99: medium 2 of seed 1\n"), std::string::npos) << numbered.out;
+}
+
+TEST_F(Tool, GenerateRefusesABadCommandLineInOneLine) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--count", "0"}, "--count needs a number 1..100, not '0'"},
+        {{"--count", "101"}, "--count needs a number 1..100, not '101'"},
+        {{"--count", "ten"}, "--count needs a number 1..100, not 'ten'"},
+        {{"--difficulty", "brutal"}, "--difficulty needs easy, medium or hard, not 'brutal'"},
+        {{"--seed", "-4"}, "--seed needs a number 0..18446744073709551615, not '-4'"},
+        {{"--seed", "12x"}, "--seed needs a number 0..18446744073709551615, not '12x'"},
+        {{"--style", "plaid"}, "--style needs picture or noise, not 'plaid'"},
+        {{"--first", "95", "--count", "10"}, "--first 95 leaves room for 5 stages, not 10"},
+        {{"--count"}, "--count needs a value"},
+        {{"--size", "3"}, "unknown option '--size'"},
+    };
+    for (auto [args, message] : cases) {
+        args.insert(args.begin(), "generate");
+        const Run wrong = run(args);
+        EXPECT_EQ(wrong.status, 2) << message;
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, "zeplo-stages: " + message + "\nTry 'zeplo-stages --help' for more information.\n");
+    }
+}
+
 }  // namespace

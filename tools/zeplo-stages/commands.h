@@ -23,5 +23,7 @@ int stages_parse_number(const std::string& text);
 
 // import [--first N] IN...: prints a stage source block for each puzzle.
 int stages_import(const std::vector<std::string>& args);
+// generate [--count N] [--seed S] [--difficulty D] [--style S] [--first N]: prints a stage source of new puzzles.
+int stages_generate(const std::vector<std::string>& args);
 // export IN N|all --as non|description|png OUT
 int stages_export(const std::vector<std::string>& args);

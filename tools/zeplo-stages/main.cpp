@@ -28,16 +28,23 @@ constexpr std::string_view USAGE =
     "       zeplo-stages check IN.stg|SRC.txt\n"
     "       zeplo-stages show IN.stg|SRC.txt N\n"
     "       zeplo-stages solve 11x11:C1/.../C11/R1/.../R11\n"
+    "       zeplo-stages generate [--count N] [--seed S] [--difficulty easy|medium|hard]\n"
+    "                             [--style picture|noise] [--first N]\n"
     "       zeplo-stages import [--first N] IN.non|IN.png|DESCRIPTION...\n"
     "       zeplo-stages export IN.stg|SRC.txt N|all --as non|description|png OUT\n"
     "\n"
-    "build   the stage file OUT.stg from the text source SRC.txt\n"
-    "dump    the text source of a stage file, on stdout\n"
-    "check   class and difficulty of every stage; exit status 1 unless every stage has one solution\n"
-    "show    stage N (0..99) with its row and column clues\n"
-    "solve   the solutions of a clue description: 11 column clues, then 11 row clues, runs split by '.'\n"
-    "import  a stage source block for each puzzle, numbered from N (default 0)\n"
-    "export  stage N, or all of them into the directory OUT, as a puzzle file, a description or a PNG\n"
+    "build     the stage file OUT.stg from the text source SRC.txt\n"
+    "dump      the text source of a stage file, on stdout\n"
+    "check     class and difficulty of every stage; exit status 1 unless every stage has one solution\n"
+    "show      stage N (0..99) with its row and column clues\n"
+    "solve     the solutions of a clue description: 11 column clues, then 11 row clues, runs split by '.'\n"
+    "generate  a source of --count N new puzzles (default 10, at most 100), numbered from --first N (default\n"
+    "          0), each unique and solved by line logic alone; the same --seed S (default 1) gives the same\n"
+    "          source everywhere. --difficulty (default medium) sets the rounds of line logic: easy 1-4,\n"
+    "          medium 5-7, hard 8 or more. --style picture (the default) grows mirrored shapes, noise fills\n"
+    "          cells at random\n"
+    "import    a stage source block for each puzzle, numbered from N (default 0)\n"
+    "export    stage N, or all of them into the directory OUT, as a puzzle file, a description or a PNG\n"
     "\n"
     "  -h, --help   this text\n"
     "  --version    the version\n";
@@ -292,6 +299,9 @@ int run(CliArgs args) {
     const std::vector<std::string> given(args.begin() + 1, args.end());
     if (command == "import") {
         return stages_import(given);
+    }
+    if (command == "generate") {
+        return stages_generate(given);
     }
     if (command == "export") {
         return stages_export(given);

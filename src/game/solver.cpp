@@ -165,6 +165,7 @@ void rate(const LinePatterns& lines, SolveResult& result) {
             }
         }
         if (next.filled == grid.filled && next.empty == grid.empty) {
+            result.open = open;
             return;
         }
         if (result.passes > 0) {
@@ -180,6 +181,7 @@ void rate(const LinePatterns& lines, SolveResult& result) {
         }
     }
     result.line_solvable = true;
+    result.open = 0;
 }
 
 // A line's clue as an automaton over its cells: state j = symbols read of the clue's tightest form
@@ -516,12 +518,27 @@ ClueSet game_clue_set_of(const Stage& cells) {
     return game_clue_set(columns, rows);
 }
 
-SolveResult game_solve(const ClueSet& clues) {
+namespace {
+
+LinePatterns line_patterns(const ClueSet& clues) {
     LinePatterns lines;
     for (std::size_t i = 0; i < GRID_SIZE; ++i) {
         lines[i] = placements(clues.rows[i]);
         lines[GRID_SIZE + i] = placements(clues.columns[i]);
     }
+    return lines;
+}
+
+}  // namespace
+
+SolveResult game_rate(const ClueSet& clues) {
+    SolveResult result;
+    rate(line_patterns(clues), result);
+    return result;
+}
+
+SolveResult game_solve(const ClueSet& clues) {
+    const LinePatterns lines = line_patterns(clues);
     SolveResult result;
     rate(lines, result);
     // Rows and columns must agree on the filled cells; without that the search could wander a long time.

@@ -40,6 +40,9 @@ struct SolveResult {
     // lines decides everything, higher the longer the chain of deductions. Counts the rounds until line logic
     // stops, whether or not it finished.
     int difficulty = 0;
+    // The cells line logic leaves open from an empty grid: 0 when line_solvable, GRID_CELLS when it finds
+    // that the clues contradict each other.
+    int open = GRID_CELLS;
     // solutions[0] when found is unique or several; solutions[1], different from it, when several.
     // Cells are CELL_FILLED or CELL_PLAIN.
     std::array<Stage, 2> solutions{};
@@ -49,5 +52,9 @@ struct SolveResult {
 ClueSet game_clue_set(const ClueTable& columns, const ClueTable& rows);
 // The clue set of a picture: its runs as game_derive_clues() derives them.
 ClueSet game_clue_set_of(const Stage& cells);
+// Line logic alone, without the search: passes, difficulty, open and line_solvable; found stays none. Much
+// quicker than game_solve on clues that line logic does not finish, and as good a test of being fit to play,
+// since what line logic finishes has exactly one solution.
+SolveResult game_rate(const ClueSet& clues);
 // Classifies the clue set; stops searching at the second solution.
 SolveResult game_solve(const ClueSet& clues);

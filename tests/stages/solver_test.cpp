@@ -242,4 +242,29 @@ TEST(Solver, RatesOneRoundOfLineLogicAsZero) {
     EXPECT_EQ(ring.difficulty, 81);
 }
 
+// Line logic alone rates as the full solve does, and counts what it leaves open: none of a picture it finishes,
+// the two diagonals' four cells of a pair that swaps, every cell of clues that contradict each other.
+TEST(Solver, RatesWithoutTheSearchAsTheSolveDoes) {
+    std::mt19937 random(14);
+    for (int i = 0; i < 200; ++i) {
+        Stage cells{};
+        for (auto& cell : cells) {
+            cell = random() % 2 == 0 ? CELL_FILLED : CELL_PLAIN;
+        }
+        const ClueSet clues = game_clue_set_of(cells);
+        const SolveResult rated = game_rate(clues);
+        const SolveResult solved = game_solve(clues);
+        EXPECT_EQ(rated.line_solvable, solved.line_solvable);
+        EXPECT_EQ(rated.passes, solved.passes);
+        EXPECT_EQ(rated.difficulty, solved.difficulty);
+        EXPECT_EQ(rated.open == 0, rated.line_solvable);
+    }
+    Stage pair{};
+    pair.fill(CELL_PLAIN);
+    pair[cell_at(0, 0)] = CELL_FILLED;
+    pair[cell_at(1, 1)] = CELL_FILLED;
+    EXPECT_EQ(game_rate(game_clue_set_of(pair)).open, 4);
+    EXPECT_EQ(game_rate(uniform(runs({11}), runs({}))).open, GRID_CELLS);
+}
+
 }  // namespace

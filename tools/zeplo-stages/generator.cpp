@@ -89,7 +89,12 @@ Stage generator_make(Random& random, Difficulty difficulty, PictureStyle style) 
     for (;;) {
         const Stage cells = style == PictureStyle::noise ? noise(random, NOISE_DENSITY[index_of(difficulty)])
                                                          : picture(random, PICTURE_DENSITY[index_of(difficulty)]);
-        if (generator_fits(game_solve(game_clue_set_of(cells)), difficulty)) {
+        // Line logic alone turns most candidates down at once; the full solve confirms the one kept.
+        const ClueSet clues = game_clue_set_of(cells);
+        const SolveResult rated = game_rate(clues);
+        const DifficultyBand band = generator_band(difficulty);
+        if (rated.line_solvable && rated.passes >= band.min_passes && rated.passes <= band.max_passes &&
+            generator_fits(game_solve(clues), difficulty)) {
             return cells;
         }
     }

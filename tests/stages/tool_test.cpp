@@ -143,6 +143,34 @@ TEST_F(Tool, SolvePrintsTheClassAndTheSolutions) {
     EXPECT_EQ(run({"frobnicate"}).status, 2);
 }
 
+TEST_F(Tool, ImportFixPrintsTheFixedStageAndListsTheChangedCells) {
+    const std::string pairs = "11x11:1/1/0/0/0/0/0/0/0/1/1/1/1/0/0/0/0/0/0/0/1/1";
+    EXPECT_EQ(run({"import", pairs}).err, "zeplo-stages: " + pairs + ": several solutions\n");
+    const Run fixed = run({"import", "--fix", "--first", "4", pairs});
+    EXPECT_EQ(fixed.status, 0);
+    EXPECT_EQ(fixed.out, "stage 4:\n"
+                         "#..........\n"
+                         "##.........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "...........\n"
+                         "..........#\n\n");
+    EXPECT_EQ(fixed.err,
+              pairs + ": row 2, column 1: empty → filled\n" + pairs + ": row 10, column 10: filled → empty\n");
+    // A puzzle that needs no fix is printed as it is, without a line on stderr.
+    const Run fit = run({"import", "--fix", "11x11:1/0/0/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0/0/0"});
+    EXPECT_EQ(fit.status, 0);
+    EXPECT_TRUE(fit.out.starts_with("stage 0:\n#..........\n")) << fit.out;
+    EXPECT_EQ(fit.err, "");
+    EXPECT_EQ(run({"import", "--fix", "11x11:3/////////////////////"}).err,
+              "zeplo-stages: 11x11:3/////////////////////: no solution\n");
+}
+
 TEST_F(Tool, GenerateGivesTheSameSourceForASeedAndCheckPassesIt) {
     const std::vector<std::string> args = {"generate", "--count", "12", "--seed", "77", "--difficulty", "hard"};
     const Run first = run(args);

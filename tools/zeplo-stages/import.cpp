@@ -2,11 +2,13 @@
 // blocks of a stage source. Every puzzle must have exactly one solution; the solver finds the picture.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "commands.h"
 #include "description.h"
+#include "fixer.h"
 #include "game/solver.h"
 #include "non_file.h"
 #include "stage_png.h"
@@ -16,6 +18,7 @@ namespace {
 struct Puzzle {
     ClueSet clues{};
     std::string title;
+    std::optional<Stage> picture;  // the solution as its file draws it, when it does
 };
 
 // The puzzle, or why it cannot be read: empty when stages_read_text has said why already.
@@ -33,7 +36,7 @@ Loaded load(const std::string& input) {
             return stages_open_fault(input);
         }
         DescriptionResult parsed = description_parse(input);
-        return parsed.ok ? Loaded{Puzzle{parsed.clues, ""}} : Loaded{parsed.error};
+        return parsed.ok ? Loaded{Puzzle{parsed.clues, "", std::nullopt}} : Loaded{parsed.error};
     }
     const std::string title = std::filesystem::path(input).stem().string();
     std::optional<std::string> text = stages_read_text(input);
@@ -42,18 +45,38 @@ Loaded load(const std::string& input) {
     }
     if (text->starts_with(PNG_SIGNATURE)) {
         const StagePngResult picture = stage_png_read(input);
-        return picture.ok ? Loaded{Puzzle{game_clue_set_of(picture.cells), title}} : Loaded{picture.error};
+        return picture.ok ? Loaded{Puzzle{game_clue_set_of(picture.cells), title, picture.cells}}
+                          : Loaded{picture.error};
     }
     if (text->size() > 0 && (*text)[0] >= '0' && (*text)[0] <= '9') {
         std::string line = text->substr(0, text->find_first_of("\r\n"));
         DescriptionResult parsed = description_parse(line);
-        return parsed.ok ? Loaded{Puzzle{parsed.clues, title}} : Loaded{parsed.error};
+        return parsed.ok ? Loaded{Puzzle{parsed.clues, title, std::nullopt}} : Loaded{parsed.error};
     }
     NonResult parsed = non_parse(*text);
     if (!parsed.ok) {
         return parsed.error;
     }
-    return Puzzle{parsed.puzzle.clues, parsed.puzzle.title.empty() ? title : parsed.puzzle.title};
+    return Puzzle{parsed.puzzle.clues, parsed.puzzle.title.empty() ? title : parsed.puzzle.title, parsed.puzzle.goal};
+}
+
+// The picture --fix starts from: the file's own drawing, else a solution of the clues.
+std::optional<Stage> picture_to_fix(const Puzzle& puzzle, const SolveResult& solved) {
+    if (puzzle.picture) {
+        return puzzle.picture;
+    }
+    return solved.found == SolveClass::none ? std::nullopt : std::optional<Stage>{solved.solutions[0]};
+}
+
+void list_changes(const std::string& input, const FixResult& fix, const Stage& before) {
+    std::fflush(stdout);
+    for (const std::size_t cell : fix.changed) {
+        std::fprintf(stderr, "%s: row %zu, column %zu: %s\n", input.c_str(), cell % GRID_SIZE + 1, cell / GRID_SIZE + 1,
+                     before[cell] == CELL_FILLED ? "filled → empty" : "empty → filled");
+    }
+    if (!fix.fewest) {
+        std::fprintf(stderr, "%s: %zu changes, perhaps not the fewest\n", input.c_str(), fix.changed.size());
+    }
 }
 
 }  // namespace
@@ -61,15 +84,23 @@ Loaded load(const std::string& input) {
 int stages_import(const std::vector<std::string>& args) {
     std::size_t first_input = 0;
     int next = 0;
-    if (args.empty()) {
-        throw CliUsageError{"import takes at least one input"};
-    }
-    if (args[0] == "--first") {
-        if (args.size() < 3) {
-            throw CliUsageError{"import --first N needs a number and at least one input"};
+    bool fix = false;
+    for (bool option = true; option && first_input < args.size();) {
+        if (args[first_input] == "--first") {
+            if (first_input + 1 == args.size()) {
+                throw CliUsageError{"import --first N needs a number and at least one input"};
+            }
+            next = stages_parse_number(args[first_input + 1]);
+            first_input += 2;
+        } else if (args[first_input] == "--fix") {
+            fix = true;
+            ++first_input;
+        } else {
+            option = false;
         }
-        next = stages_parse_number(args[1]);
-        first_input = 2;
+    }
+    if (first_input == args.size()) {
+        throw CliUsageError{"import takes at least one input"};
     }
     for (std::size_t arg = first_input; arg < args.size(); ++arg) {
         if (args[arg].starts_with("--")) {
@@ -93,7 +124,24 @@ int stages_import(const std::vector<std::string>& args) {
         }
         const Puzzle& puzzle = std::get<Puzzle>(loaded);
         const SolveResult solved = game_solve(puzzle.clues);
-        if (solved.found != SolveClass::unique) {
+        const bool fit = solved.found == SolveClass::unique && solved.line_solvable;
+        std::optional<Stage> cells =
+            solved.found == SolveClass::unique ? std::optional{solved.solutions[0]} : std::nullopt;
+        std::optional<FixResult> fixed;
+        if (fix && !fit) {
+            const std::optional<Stage> before = picture_to_fix(puzzle, solved);
+            if (!before) {
+                refuse(input, "no solution");
+                continue;
+            }
+            fixed = fixer_fix(*before);
+            if (!fixed->fixed) {
+                refuse(input, "cannot be made unique and line-solvable within the limit");
+                continue;
+            }
+            cells = fixed->cells;
+        }
+        if (!cells) {
             refuse(input, solved.found == SolveClass::none ? "no solution" : "several solutions");
             continue;
         }
@@ -102,9 +150,13 @@ int stages_import(const std::vector<std::string>& args) {
             continue;
         }
         // A stage that line logic alone cannot finish is fair but hard; its maker decides whether to keep it.
-        const std::string block = std::string{solved.line_solvable ? "" : "# needs guessing\n"} +
-                                  game_stage_text_write_stage(next++, puzzle.title, solved.solutions[0]) + "\n";
+        const bool guessing = !fit && !fixed;
+        const std::string block = std::string{guessing ? "# needs guessing\n" : ""} +
+                                  game_stage_text_write_stage(next++, puzzle.title, *cells) + "\n";
         std::fwrite(block.data(), 1, block.size(), stdout);
+        if (fixed) {
+            list_changes(input, *fixed, *picture_to_fix(puzzle, solved));
+        }
     }
     return status;
 }

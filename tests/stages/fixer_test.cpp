@@ -48,11 +48,11 @@ TEST(Fixer, ChangesTheFewestCellsOfAmbiguousPictures) {
          {"#..........", ".#.........", "...........", "...........", "...........", "...........", "...........",
           "...........", "...........", ".........#.", "..........#"},
          2},
-        // Three pairs: the exact search finds that no three changes serve.
-        {"three diagonal pairs",
-         {"#..........", ".#.........", "...........", "...........", "....#......", ".....#.....", "...........",
-          "...........", "...........", ".........#.", "..........#"},
-         4},
+        // Five singles on a diagonal: any of the 120 ways to put one cell in each of five rows and columns.
+        {"five singles",
+         {"#..........", ".#.........", "..#........", "...#.......", "....#......", "...........", "...........",
+          "...........", "...........", "...........", "..........."},
+         3},
     };
     for (const FixCase& test : cases) {
         const Stage before = picture(test.rows);

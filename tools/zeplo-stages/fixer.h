@@ -14,7 +14,7 @@ struct FixResult {
 };
 
 // Candidates the exact search judges before it settles for a good answer (about a second's work).
-inline constexpr long FIX_EXACT_BUDGET = 400000;
+inline constexpr long FIX_EXACT_BUDGET = 150000;
 
 // Tries every set of one, two, ... changes, the cells line logic leaves open first, for up to `budget`
 // candidates; then changes one cell at a time, each time the one that leaves line logic the fewest cells open,

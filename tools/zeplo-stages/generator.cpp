@@ -5,6 +5,7 @@
 
 namespace {
 
+// Rounds of line logic: these split the shipped stages, which need 2 to 19, into 42 easy, 36 medium and 22 hard.
 constexpr std::array<DifficultyBand, 3> BANDS = {{{1, 4}, {5, 7}, {8, 99}}};
 
 // Emptier boards need longer chains of deductions; each difficulty starts its candidates at a density that
@@ -25,15 +26,14 @@ bool filled(const Stage& cells, int column, int row) {
 
 Stage noise(Random& random, int density) {
     Stage cells{};
-    cells.fill(CELL_PLAIN);
     for (auto& cell : cells) {
         cell = random.chance(density) ? CELL_FILLED : CELL_PLAIN;
     }
     return cells;
 }
 
-// Random walks in the left half and the middle column, each step filling a cell and now and then its
-// neighbours too, until the half holds `density` percent; then the half is mirrored onto the right.
+// A random walk in the left half and the middle column, each step filling a cell and now and then a
+// neighbour too, until the half holds `density` percent; then the half is mirrored onto the right.
 Stage picture(Random& random, int density) {
     constexpr int HALF = GRID_SIZE / 2 + 1;  // columns 0..5, column 5 the middle
     constexpr std::array<std::array<int, 2>, 4> STEPS = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};

@@ -15,6 +15,14 @@ namespace {
 
 constexpr std::uint32_t OPL_CHIP_RATE_HZ = 49'716;  // 14.318 MHz / 4 / 72: one sample per chip cycle
 constexpr int OPL2_CLOCK_HZ = 3'579'545;
+constexpr std::uint8_t RHYTHM_REGISTER = 0xBD;
+constexpr std::uint8_t RHYTHM_ON = 0x20;
+constexpr std::uint8_t SNARE_LEVEL_REGISTER = 0x54;  // key scale and total level of the snare's slot
+constexpr std::uint8_t LEVEL_MASK = 0x3F;
+// MAME's core mixes the rhythm snare at four times the level of the other rhythm voices, where the chip gives
+// them all one level: 12 dB, 16 of the level register's 0.75 dB steps, taken off the snare while rhythm mode
+// is on, so that both cores play a drum kit alike.
+constexpr int MAME_SNARE_EXCESS_STEPS = 16;
 
 class NukedOpl final : public OplEmulator {
 public:
@@ -55,8 +63,15 @@ public:
     }
 
     void write(std::uint8_t reg, std::uint8_t value) override {
-        OPLWrite(chip_.get(), 0, reg);
-        OPLWrite(chip_.get(), 1, value);
+        if (reg == SNARE_LEVEL_REGISTER) {
+            snare_level_ = value;
+            value = snare_level();
+        }
+        write_chip(reg, value);
+        if (reg == RHYTHM_REGISTER && ((value & RHYTHM_ON) != 0) != rhythm_) {
+            rhythm_ = (value & RHYTHM_ON) != 0;
+            write_chip(SNARE_LEVEL_REGISTER, snare_level());
+        }
     }
 
     void render(std::span<std::int16_t> out) override {
@@ -67,7 +82,24 @@ private:
     struct Destroy {
         void operator()(FM_OPL* chip) const { OPLDestroy(chip); }
     };
+
+    void write_chip(std::uint8_t reg, std::uint8_t value) {
+        OPLWrite(chip_.get(), 0, reg);
+        OPLWrite(chip_.get(), 1, value);
+    }
+
+    // The snare's level register as the core gets it: quieter by the core's excess in rhythm mode.
+    std::uint8_t snare_level() const {
+        if (!rhythm_) {
+            return snare_level_;
+        }
+        const int level = std::min((snare_level_ & LEVEL_MASK) + MAME_SNARE_EXCESS_STEPS, int{LEVEL_MASK});
+        return static_cast<std::uint8_t>((snare_level_ & ~LEVEL_MASK) | level);
+    }
+
     std::unique_ptr<FM_OPL, Destroy> chip_;
+    std::uint8_t snare_level_ = 0;  // as written
+    bool rhythm_ = false;
 };
 
 }  // namespace

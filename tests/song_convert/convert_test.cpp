@@ -130,12 +130,15 @@ TEST(ConvertTimbres, AVoiceGetsATimbreEventWhenItTakesAnotherInstrument) {
     EXPECT_EQ(on[3].key, played_key(0, 64));
 }
 
+// Keys the bank leaves empty and keys outside 35..81 go to the voice of a drum of their kind: sticks to the
+// snare's (a side stick), surdos and congas to the tom-tom, the splash to the cymbal, the shaker to the hi-hat.
 TEST(ConvertPercussion, KeysGoToTheNearestRhythmVoiceWithTheirOwnTimbre) {
     struct Case {
         std::uint8_t key;
         int voice;
     };
-    const Case cases[] = {{36, 6}, {35, 6}, {38, 7}, {39, 7}, {45, 8}, {50, 8}, {49, 9}, {51, 9}, {42, 10}, {46, 10}};
+    const Case cases[] = {{36, 6},  {35, 6},  {38, 7}, {39, 7}, {45, 8}, {50, 8}, {49, 9}, {51, 9},
+                          {42, 10}, {46, 10}, {31, 7}, {86, 8}, {87, 8}, {64, 8}, {55, 9}, {82, 10}};
     for (const Case& c : cases) {
         MidiTrack t;
         t.at(0, {0x99, c.key, 100}).at(30, {0x89, c.key, 0}).end();

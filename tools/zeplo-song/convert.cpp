@@ -36,6 +36,9 @@ constexpr int LEVEL_PASSES = 4;
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.
 constexpr std::array<int, 3> RELOAD_COSTS = {1, 3, 5};
+// A drum sounds for at least this long, whatever its note off: a hit that ends where it begins, or a few
+// milliseconds later, would stop before the chip's envelope has risen.
+constexpr double DRUM_MIN_US = 50'000;
 // The bank was tuned for a driver whose notes sound an octave above this one's.
 constexpr int BANK_OCTAVE = 12;
 
@@ -87,6 +90,8 @@ struct Voice {
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
     int bend = -1;                                        // bend last sent; -1 unknown
     int volume = -1;                                      // volume last sent (velocity or pressure); -1 unknown
+    std::uint32_t drum_end = 0;                           // a drum's earliest note off (output ticks)
+    std::uint32_t pending_off = 0;  // a drum's note off that came early and waits for drum_end; 0 for none
 };
 
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
@@ -170,9 +175,12 @@ public:
         end_tick_ = std::max<std::uint32_t>(out_tick(end) - 1, 1);
         for (const Timed& timed : events_) {
             if (!timed.skipped) {
-                write_event(out_tick(timed.tick), *timed.event);
+                const std::uint32_t tick = out_tick(timed.tick);
+                end_drums(tick);
+                write_event(tick, *timed.event);
             }
         }
+        end_drums(end_tick_);
         for (int v = 0; v < VOICES; ++v) {
             if (voices_[v].sounding) {
                 note_off(end_tick_, v);
@@ -237,7 +245,7 @@ private:
             const int channel = event.status & 0x0F;
             if (type == 0x9 && event.data2 > 0 && channel == PERCUSSION_CHANNEL) {
                 percussive_ = plan_.rhythm;
-                ++strikes_[drum_key(event.data1) - BANK_FIRST_DRUM_KEY];
+                ++strikes_[bank_drum_key(event.data1) - BANK_FIRST_DRUM_KEY];
             }
             if (type == 0x9 && event.data2 > 0) {
                 ++part_notes_[channel];
@@ -492,7 +500,18 @@ private:
         emit(convert_channel_message(tick, 0x90, static_cast<std::uint8_t>(voice), state.played, 0));
         state.sounding = false;
         state.held = false;
+        state.pending_off = 0;
         state.since = ++order_;
+    }
+
+    // The drums whose note off waits for their shortest length, once it is reached.
+    void end_drums(std::uint32_t tick) {
+        for (int v = 0; v < VOICES; ++v) {
+            const std::uint32_t due = voices_[v].pending_off;
+            if (voices_[v].sounding && due != 0 && due <= tick) {
+                note_off(due, v);
+            }
+        }
     }
 
     void key_off(std::uint32_t tick, int channel, std::uint8_t key) {
@@ -507,7 +526,10 @@ private:
         if (found < 0) {
             return;
         }
-        if (channels_[channel].pedal && !is_drum_voice(found)) {
+        if (channel == PERCUSSION_CHANNEL && tick < voices_[found].drum_end) {
+            voices_[found].held = true;
+            voices_[found].pending_off = voices_[found].drum_end;
+        } else if (channels_[channel].pedal && !is_drum_voice(found)) {
             voices_[found].held = true;
         } else {
             note_off(tick, found);
@@ -516,7 +538,8 @@ private:
 
     void release_held(std::uint32_t tick, int channel) {
         for (int v = 0; v < VOICES; ++v) {
-            if (voices_[v].sounding && voices_[v].held && voices_[v].channel == channel) {
+            if (voices_[v].sounding && voices_[v].held && voices_[v].pending_off == 0 &&
+                voices_[v].channel == channel) {
                 note_off(tick, v);
             }
         }
@@ -571,7 +594,7 @@ private:
         }
         Voice& state = voices_[voice];
         if (state.sounding) {
-            if (state.channel != channel || state.key != key) {
+            if ((state.channel != channel || state.key != key) && state.pending_off == 0) {
                 ++result_.stolen;
             }
             note_off(tick, voice);
@@ -587,8 +610,6 @@ private:
         start(tick, voice, std::clamp(played, 0, 127));
     }
 
-    static int drum_key(int key) { return std::clamp(key, BANK_FIRST_DRUM_KEY, BANK_LAST_DRUM_KEY); }
-
     void load_timbre(std::uint32_t tick, int voice, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) {
         Voice& state = voices_[voice];
         if (state.timbre_known && state.timbre == timbre) {
@@ -601,11 +622,12 @@ private:
 
     void drum_on(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
         const BankInstrument& instrument = bank_drum(key);
-        const int voice = DRUM_VOICE[drum_key(key) - BANK_FIRST_DRUM_KEY];
+        const int voice = DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY];
         Voice& state = voices_[voice];
         if (state.sounding) {
-            // A drum keyed on again does not strike again; another key's sound on it is cut short.
-            if (state.key != key) {
+            // A drum keyed on again does not strike again; another key's sound on it is cut short (a cut
+            // in its shortest length only, once its own note off has come, is none).
+            if (state.key != key && state.pending_off == 0) {
                 ++result_.stolen;
             }
             note_off(tick, voice);
@@ -628,6 +650,8 @@ private:
         state.volume = volume;
         state.sounding = true;
         state.held = false;
+        const auto drum_ticks = static_cast<std::uint32_t>(std::ceil(DRUM_MIN_US * division_ / tempo_));
+        state.drum_end = state.channel == PERCUSSION_CHANNEL ? tick + drum_ticks : tick;
         state.since = ++order_;
         ++result_.notes;
     }

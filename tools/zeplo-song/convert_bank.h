@@ -18,5 +18,8 @@ struct BankInstrument {
 
 // The instrument of General MIDI program 0..127.
 const BankInstrument& bank_program(int program);
-// The instrument of percussion key 35..81 on MIDI channel 10 (keys outside are taken to the nearest end).
+// The instrument of percussion key 0..127 on MIDI channel 10.
 const BankInstrument& bank_drum(int key);
+// The key 35..81 of the drum that plays percussion key 0..127: the key itself where the bank has an
+// instrument for it, else the bank's nearest drum of its kind (a stick for sticks, a tom for a surdo).
+int bank_drum_key(int key);

@@ -1,5 +1,5 @@
 // The instrument bank in tune: key 69 of every pitched General MIDI program, converted and played through the
-// game's player and FM chip, sounds at 440 Hz within a quarter tone, its pitch read from the spectrum.
+// game's player and either FM chip core, sounds at 440 Hz within 25 cents, its pitch read from the spectrum.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,12 +97,12 @@ double series_pitch(std::span<const Peak> peaks) {
 }
 
 // The partials of a program's key 69, converted and played through the game's player and FM chip.
-std::vector<Peak> partials_of_program(int program) {
+std::vector<Peak> partials_of_program(int program, OplCore core) {
     MidiTrack t;
     t.at(0, {0xC0, static_cast<std::uint8_t>(program)}).at(0, {0x90, 69, 127}).at(960, {0x80, 69, 0}).end();
     const ConvertResult r = convert_midi(midi_file(480, {t}), {.set_level = false});
     EXPECT_EQ(r.error, "");
-    return partials(play_song(r.mdi, START_SECONDS + 0.7).samples);
+    return partials(play_song(r.mdi, START_SECONDS + 0.7, core).samples);
 }
 
 // The struck and plucked timbres (mallets, bells, kalimba, shamisen, steel drums) are heard at their strike
@@ -112,13 +112,17 @@ bool rings_at_strike_tone(int program) {
            (program >= 112 && program <= 114);
 }
 
-// Programs 115..127 are drums and sound effects, without a pitch to keep.
-TEST(ConvertTuning, EveryPitchedProgramPlaysA4WithinAQuarterTone) {
-    for (int program = 0; program < 115; ++program) {
-        const auto peaks = partials_of_program(program);
-        ASSERT_FALSE(peaks.empty()) << "program " << program << " is heard";
-        const double hz = rings_at_strike_tone(program) ? strongest(peaks).hz : series_pitch(peaks);
-        EXPECT_LT(std::abs(1200 * std::log2(hz / 440.0)), 50) << "program " << program << " sounds at " << hz << " Hz";
+// Programs 112..127 are percussion and sound effects: their pitch is the bank's, kept as it is.
+TEST(ConvertTuning, EveryPitchedProgramPlaysA4Within25CentsOnBothCores) {
+    for (const OplCore core : {OplCore::nuked, OplCore::mame}) {
+        for (int program = 0; program < 112; ++program) {
+            const auto peaks = partials_of_program(program, core);
+            ASSERT_FALSE(peaks.empty()) << "program " << program << " is heard";
+            const double hz = rings_at_strike_tone(program) ? strongest(peaks).hz : series_pitch(peaks);
+            const double cents = 1200 * std::log2(hz / 440.0);
+            EXPECT_LT(std::abs(cents), 25)
+                << "program " << program << " sounds at " << hz << " Hz on core " << static_cast<int>(core);
+        }
     }
 }
 

@@ -12,11 +12,12 @@ constexpr std::array<BankInstrument, 128 + BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_
 // spectrum of each program's converted A4: the fundamental of the harmonic series its partials form, and for
 // the struck and plucked timbres (mallets, bells, kalimba, shamisen, steel drums) the strike tone, their
 // strongest partial (the bells ring at their seventh harmonic). Many of the bank's timbres were voiced an
-// octave or two away from their key; 115..127 are unpitched and left as they are.
+// octave or two away from their key; 112..127, percussion and effects, keep the bank's pitch but where it is
+// an octave or more away.
 constexpr std::array<std::int8_t, 128> TUNING = {
     0,   0,   0,   0,   0,   12,  0,   0,    // 0..7
-    -12, -34, -24, -24, 0,   -19, 0,   -12,  // 8..15
-    0,   0,   0,   0,   0,   0,   0,   0,    // 16..23
+    -12, -36, -24, -24, 0,   -19, 0,   -12,  // 8..15
+    0,   0,   0,   0,   0,   0,   -12, 0,    // 16..23
     0,   0,   0,   -12, 0,   0,   0,   -12,  // 24..31
     0,   0,   0,   0,   0,   0,   0,   0,    // 32..39
     0,   0,   0,   0,   -12, 0,   -12, 0,    // 40..47
@@ -25,17 +26,39 @@ constexpr std::array<std::int8_t, 128> TUNING = {
     0,   0,   0,   0,   0,   0,   0,   0,    // 64..71
     0,   0,   0,   0,   12,  0,   -12, 0,    // 72..79
     0,   0,   0,   0,   12,  12,  12,  0,    // 80..87
-    0,   0,   1,   0,   0,   0,   0,   0,    // 88..95
+    0,   0,   12,  0,   0,   0,   0,   0,    // 88..95
     -19, 0,   0,   0,   0,   12,  12,  0,    // 96..103
-    0,   12,  -34, 12,  12,  0,   0,   0,    // 104..111
+    0,   12,  -36, 12,  12,  0,   0,   0,    // 104..111
     -34, -12, 12,  0,   0,   0,   0,   0,    // 112..119
     0,   0,   0,   0,   0,   0,   0,   0,    // 120..127
 };
+
+// Timbre values changed so that a program's pitch reads alike on both cores: a wave that the cores render
+// apart (the quarter sine an octave apart, pad 3's modulating absolute sine) becomes the half sine; a carrier at seven times the key, which no whole
+// number of semitones brings to A4 (31 cents flat), goes to eight times.
+struct TimbreChange {
+    int program;
+    std::size_t value;  // index in the timbre values
+    std::uint8_t to;
+};
+constexpr std::size_t CARRIER_MULTIPLE = 14;
+constexpr std::size_t MODULATOR_WAVE = 26;
+constexpr std::size_t CARRIER_WAVE = 27;
+constexpr std::array<TimbreChange, 5> TIMBRE_CHANGES = {{
+    {6, CARRIER_WAVE, 1},        // harpsichord
+    {9, CARRIER_MULTIPLE, 8},    // glockenspiel
+    {22, MODULATOR_WAVE, 1},     // harmonica
+    {90, MODULATOR_WAVE, 1},     // pad 3
+    {106, CARRIER_MULTIPLE, 8},  // shamisen
+}};
 
 constexpr auto BANK = [] {
     auto bank = GENMIDI;
     for (std::size_t p = 0; p < TUNING.size(); ++p) {
         bank[p].note_offset = static_cast<std::int8_t>(bank[p].note_offset + TUNING[p]);
+    }
+    for (const TimbreChange& change : TIMBRE_CHANGES) {
+        bank[static_cast<std::size_t>(change.program)].timbre[change.value] = change.to;
     }
     return bank;
 }();
@@ -88,7 +111,6 @@ constexpr std::array<StandIn, 28> STAND_INS = {{
 // The bank's cymbal timbres select the quarter-sine wave for their carrier, which the chip's top cymbal, whose
 // phase is made of noise bits, turns into a constant: silent. The sine makes them ring on every core.
 constexpr std::array<int, 5> CYMBALS = {49, 51, 52, 57, 59};
-constexpr std::size_t CARRIER_WAVE = 27;
 
 // The bank's whistles, claves, wood blocks and cuicas have the fixed note 4, below 30 Hz, where only the
 // modulator's partials are heard; the tom-tom's single slot plays their carrier alone, an inaudible rumble.

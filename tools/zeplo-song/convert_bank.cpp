@@ -34,8 +34,8 @@ constexpr std::array<std::int8_t, 128> TUNING = {
 };
 
 // Timbre values changed so that a program's pitch reads alike on both cores: a wave that the cores render
-// apart (the quarter sine an octave apart, pad 3's modulating absolute sine) becomes the half sine; a carrier at seven times the key, which no whole
-// number of semitones brings to A4 (31 cents flat), goes to eight times.
+// apart (the quarter sine an octave apart, pad 3's modulating absolute sine) becomes the half sine; a carrier
+// at seven times the key, which no whole number of semitones brings to A4 (31 cents flat), goes to eight times.
 struct TimbreChange {
     int program;
     std::size_t value;  // index in the timbre values

@@ -35,7 +35,8 @@ constexpr std::array<std::int8_t, 128> TUNING = {
 
 // Timbre values changed so that a program's pitch reads alike on both cores: a wave that the cores render
 // apart (the quarter sine an octave apart, pad 3's modulating absolute sine) becomes the half sine; a carrier
-// at seven times the key, which no whole number of semitones brings to A4 (31 cents flat), goes to eight times.
+// at seven times the key, which no whole number of semitones brings to A4 (31 cents flat), goes to eight times;
+// a carrier at five or six times, whose partials sat around the 12th harmonic with nothing at the key, at once.
 struct TimbreChange {
     int program;
     std::size_t value;  // index in the timbre values
@@ -44,10 +45,12 @@ struct TimbreChange {
 constexpr std::size_t CARRIER_MULTIPLE = 14;
 constexpr std::size_t MODULATOR_WAVE = 26;
 constexpr std::size_t CARRIER_WAVE = 27;
-constexpr std::array<TimbreChange, 5> TIMBRE_CHANGES = {{
+constexpr std::array<TimbreChange, 7> TIMBRE_CHANGES = {{
     {6, CARRIER_WAVE, 1},        // harpsichord
     {9, CARRIER_MULTIPLE, 8},    // glockenspiel
     {22, MODULATOR_WAVE, 1},     // harmonica
+    {76, CARRIER_MULTIPLE, 1},   // bottle blow
+    {84, CARRIER_MULTIPLE, 1},   // lead 5
     {90, MODULATOR_WAVE, 1},     // pad 3
     {106, CARRIER_MULTIPLE, 8},  // shamisen
 }};

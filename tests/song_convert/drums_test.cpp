@@ -34,13 +34,16 @@ double heard_peak_db(std::span<const std::int16_t> samples) {
     return 20 * std::log10(top / 32768.0);
 }
 
-// One hit of `key` with a note of `ticks`, converted and played.
-double hit_db(int key, std::uint32_t ticks, OplCore core) {
+// One hit of `key` with a note of `ticks`, converted and played. On the melodic voices, seven notes held
+// beside it make the melodic mode the one that cuts none; at velocity 1 they stay 47 dB down.
+double hit_db(int key, std::uint32_t ticks, OplCore core, bool on_melodic_voices = false) {
     const auto k = static_cast<std::uint8_t>(key);
     MidiTrack t;
-    t.at(0, {0x99, k, 100}).at(ticks, {0x89, k, 0}).end(DIVISION);
+    for (std::uint8_t n = 0; on_melodic_voices && n < 7; ++n) t.at(0, {0x90, static_cast<std::uint8_t>(40 + n), 1});
+    t.at(0, {0x99, k, 100}).at(ticks, {0x89, k, 0}).at(DIVISION, {0xB0, 123, 0}).end();
     const ConvertResult r = convert_midi(midi_file(DIVISION, {t}), {.set_level = false});
     EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.percussive, !on_melodic_voices);
     return heard_peak_db(play_song(r.mdi, 0.6, core).samples);
 }
 
@@ -49,21 +52,27 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// On the rhythm voices and on the melodic voices alike.
 TEST(ConvertDrums, EveryKeySoundsOnBothCoresAtTheKitsLevel) {
-    std::map<OplCore, std::map<int, double>> peak;
-    for (const OplCore core : CORES) {
-        for (int key = FIRST_KEY; key <= LAST_KEY; ++key) peak[core][key] = hit_db(key, DIVISION / 4, core);
-    }
-    for (const OplCore core : CORES) {
-        std::vector<double> kit;
-        for (const auto& [key, db] : peak[core]) kit.push_back(db);
-        const double level = median(kit);
-        for (const auto& [key, db] : peak[core]) {
-            EXPECT_NEAR(db, level, WINDOW_DB) << "key " << key << " on " << core_name(core);
+    for (const bool on_melodic_voices : {false, true}) {
+        const char* mode = on_melodic_voices ? " on the melodic voices" : " on the rhythm voices";
+        std::map<OplCore, std::map<int, double>> peak;
+        for (const OplCore core : CORES) {
+            for (int key = FIRST_KEY; key <= LAST_KEY; ++key) {
+                peak[core][key] = hit_db(key, DIVISION / 4, core, on_melodic_voices);
+            }
         }
-    }
-    for (int key = FIRST_KEY; key <= LAST_KEY; ++key) {
-        EXPECT_NEAR(peak[OplCore::nuked][key], peak[OplCore::mame][key], WINDOW_DB) << "key " << key;
+        for (const OplCore core : CORES) {
+            std::vector<double> kit;
+            for (const auto& [key, db] : peak[core]) kit.push_back(db);
+            const double level = median(kit);
+            for (const auto& [key, db] : peak[core]) {
+                EXPECT_NEAR(db, level, WINDOW_DB) << "key " << key << " on " << core_name(core) << mode;
+            }
+        }
+        for (int key = FIRST_KEY; key <= LAST_KEY; ++key) {
+            EXPECT_NEAR(peak[OplCore::nuked][key], peak[OplCore::mame][key], WINDOW_DB) << "key " << key << mode;
+        }
     }
 }
 

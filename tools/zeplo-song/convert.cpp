@@ -504,11 +504,17 @@ private:
         state.since = ++order_;
     }
 
-    // The drums whose note off waits for their shortest length, once it is reached.
+    // The drums whose note off waits for their shortest length, once it is reached; on a melodic voice the
+    // sustain pedal holds them on from there.
     void end_drums(std::uint32_t tick) {
         for (int v = 0; v < VOICES; ++v) {
             const std::uint32_t due = voices_[v].pending_off;
-            if (voices_[v].sounding && due != 0 && due <= tick) {
+            if (!voices_[v].sounding || due == 0 || due > tick) {
+                continue;
+            }
+            if (channels_[PERCUSSION_CHANNEL].pedal && !is_drum_voice(v)) {
+                voices_[v].pending_off = 0;
+            } else {
                 note_off(due, v);
             }
         }

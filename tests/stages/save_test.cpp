@@ -653,11 +653,12 @@ TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(attributes_of(checked), attributes);
     EXPECT_EQ(fs::is_symlink(base_ / "data/zeplo.stg"), was_link);
-    if (c.way == Way::replaced) {
-        EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over the old one";
-    } else {
+    if (c.way != Way::replaced) {
         EXPECT_EQ(after.st_ino, before.st_ino) << "expected the same file";
         EXPECT_LE(after.st_blocks, before.st_blocks) << "bytes beyond the stages were written";
+    } else if (c.savers == 1) {
+        // After many saves the file system may give the newest file the first one's inode number again.
+        EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over the old one";
     }
     if (S_ISREG(before.st_mode)) {
         // The last save wins whole: every byte is one saver's.

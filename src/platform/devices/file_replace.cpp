@@ -54,6 +54,7 @@ public:
         close();
         fd_ = fd;
     }
+    int release() { return std::exchange(fd_, -1); }
     int close() {
         const int result = fd_ >= 0 ? ::close(fd_) : 0;
         fd_ = -1;
@@ -187,11 +188,12 @@ bool is_temporary_name(std::string_view entry, std::string_view prefix) {
 // exact form, as this user's file with no other name, untouched for a minute, so nothing else of the player's
 // beside it is ever touched.
 void remove_stale_temporaries(const Place& place) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing{
-        ::fdopendir(::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), ::closedir};
+    Descriptor folder{::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing{folder.ok() ? ::fdopendir(folder.get()) : nullptr, ::closedir};
     if (!listing) {
         return;
     }
+    folder.release();  // the listing closes it
     const std::string prefix = temporary_prefix(place.name);
     const std::time_t stale_before = std::time(nullptr) - STALE_AFTER_SECONDS;
     while (const dirent* entry = ::readdir(listing.get())) {

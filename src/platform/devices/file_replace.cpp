@@ -207,6 +207,10 @@ void remove_stale_temporaries(const Place& place) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's file systems keep no extended attributes: there are none to carry over.
+bool copy_attributes(int /*from*/, int /*to*/) { return true; }
+#else
 // Every extended attribute of the file by name, its ACL included; nothing when they cannot all be read.
 std::optional<std::map<std::string, std::string>> attributes_of(int fd) {
     const ssize_t listed = ::flistxattr(fd, nullptr, 0);
@@ -251,6 +255,7 @@ bool copy_attributes(int from, int to) {
     }
     return attributes_of(to) == wanted;
 }
+#endif
 
 // The new file's name until the rename; removed when the save fails before it.
 struct TemporaryName {

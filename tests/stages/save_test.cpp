@@ -3,17 +3,26 @@
 // failure leaves the old file with one line on stderr.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "game/stages.h"
@@ -229,7 +238,7 @@ TEST_P(SaveFailure, LeavesTheOldFileAndSaysWhyInOneLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure,
                          ::testing::Values(Failure{"DiskFull", RLIMIT_FSIZE, 4096, "cannot write: File too large"},
                                            Failure{"NoDescriptorLeft", RLIMIT_NOFILE, 0,
-                                                   "cannot open it for writing: Too many open files"}),
+                                                   "cannot find it: Too many open files"}),
                          [](const auto& param_info) { return std::string{param_info.param.name}; });
 
 TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
@@ -256,10 +265,17 @@ TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
         ::waitpid(child, &status, 0);
         const Bytes now = read(file_);
         ASSERT_TRUE(now == version_a || now == version_b) << "round " << round << ": " << now.size() << " bytes";
-        // The new file has a name only between its link and its rename; the next save removes one left there.
+        // The new file has a name only between its link and its rename.
         left_names += static_cast<int>(files_in_directory()) - 1;
     }
     RecordProperty("names_left_by_kills", left_names);
+    // A later save removes such a name once it is a minute old.
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+        if (entry.path() != file_) {
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+        }
+    }
     store_of(CELL_PLAIN);
     game_save_stages();
     EXPECT_EQ(read(file_), version_b);
@@ -268,24 +284,38 @@ TEST_F(Save, KilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
 
 TEST_F(Save, RemovesTemporaryFilesThatAnEarlierSaveLeftButNothingElse) {
     write(file_, Bytes(STAGE_FILE_BYTES, CELL_MARKED));
-    write(directory_ / ".zeplo.stg.Ab3xYz", Bytes(10, 0));
-    write(directory_ / ".zeplo.stg.keep", Bytes(10, 0));
-    write(directory_ / "zeplo.stg.Ab3xYz", Bytes(10, 0));
+    const auto minutes_ago = [](int minutes) {
+        return std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutes);
+    };
+    const auto plant = [&](const char* name, int minutes) {
+        write(directory_ / name, Bytes(10, 0));
+        std::filesystem::last_write_time(directory_ / name, minutes_ago(minutes));
+    };
+    plant(".zeplo.stg.saving-0123abcd", 2);  // left by a save that died
+    plant(".zeplo.stg.saving-89abcdef", 0);  // too young to be surely stale
+    plant(".zeplo.stg.saving-0123abc", 2);
+    plant(".zeplo.stg.saving-0123ABCD", 2);
+    plant("zeplo.stg.saving-0123abcd", 2);
+    plant(".zeplo.stg.Ab3xYz", 2);
     store_of(CELL_FILLED);
     game_save_stages();
-    EXPECT_FALSE(std::filesystem::exists(directory_ / ".zeplo.stg.Ab3xYz"));
-    EXPECT_EQ(files_in_directory(), 3U);
+    EXPECT_FALSE(std::filesystem::exists(directory_ / ".zeplo.stg.saving-0123abcd"));
+    EXPECT_EQ(files_in_directory(), 6U);
 }
 
-// The file's permissions, as a user other than root meets them: the game's save runs in a helper under setpriv.
+// The file as its owner set it up, met by root and by a user other than root: the game's save runs in a helper,
+// under setpriv for nobody.
 namespace permissions {
 
 namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
+constexpr uid_t STRANGER = 12345;  // a third user, owning only what a case gives them
 constexpr std::uint8_t OLD_VALUE = CELL_MARKED;
-constexpr std::uint8_t NEW_VALUE = CELL_FILLED;
+// What each saver writes; a case with one saver writes the first.
+constexpr std::array<std::uint8_t, 2> SAVER_VALUES = {CELL_FILLED, CELL_PLAIN};
+constexpr int ROUNDS_AT_ONCE = 300;                  // saves by each saver where two save at once
 constexpr off_t LONG_FILE_BYTES = off_t{256} << 20;  // sparse: reading it whole would show in the memory
 constexpr std::string_view TAIL = "the tail";
 
@@ -297,8 +327,9 @@ struct Case {
     void (*arrange)(const fs::path& base);
     const char* checked;  // the name, under `base`, whose content and status are checked
     Way way;
-    const char* said;  // part of the one line on stderr, or "" for none
-    int names = 1;     // entries in the data directory afterwards
+    const char* said = "";  // part of the one line on stderr, or "" for none
+    int names = 1;          // entries in the data directory afterwards
+    int savers = 1;         // savers at once, each saving ROUNDS_AT_ONCE times when more than one
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -309,10 +340,104 @@ void make_file(const fs::path& path, uid_t owner, gid_t group, mode_t mode) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
-void make_dir(const fs::path& path, mode_t mode) {
+void make_dir(const fs::path& path, mode_t mode, uid_t owner = NOBODY) {
     fs::create_directories(path);
-    ASSERT_EQ(::chown(path.c_str(), NOBODY, NOGROUP), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, owner == 0 ? 0 : NOGROUP), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+void make_link(const fs::path& target, const fs::path& link, uid_t owner) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), owner, owner == 0 ? 0 : NOGROUP), 0);
+}
+
+// The data folder and in it the stage file, both nobody's.
+void make_nobodys_file(const fs::path& base, mode_t mode = 0644) {
+    make_dir(base / "data", 0755);
+    make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, mode);
+}
+
+// nobody's file elsewhere/real.stg, and data/zeplo.stg a link to it made by `owner`.
+void make_link_to_nobodys_file(const fs::path& base, uid_t owner) {
+    make_dir(base / "data", 0755);
+    make_dir(base / "elsewhere", 0755);
+    make_file(base / "elsewhere/real.stg", NOBODY, NOGROUP, 0600);
+    make_link("../elsewhere/real.stg", base / "data/zeplo.stg", owner);
+}
+
+// An access ACL as the file system keeps it in system.posix_acl_access: a version, then entries of tag,
+// permissions and id in the order of the tags, each little-endian.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+constexpr std::uint32_t NO_ID = 0xffffffff;
+constexpr std::array<AclEntry, 5> PLAYERS_ACL = {{
+    {0x01, 6, NO_ID},     // user::rw-
+    {0x02, 6, STRANGER},  // user:12345:rw-
+    {0x04, 4, NO_ID},     // group::r--
+    {0x10, 6, NO_ID},     // mask::rw-
+    {0x20, 0, NO_ID},     // other::---
+}};
+
+std::string acl_bytes(std::span<const AclEntry> entries) {
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    put(2, 4);
+    for (const AclEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.permissions, 2);
+        put(entry.id, 4);
+    }
+    return bytes;
+}
+
+void set_attribute(const fs::path& path, const char* name, std::string_view value) {
+    ASSERT_EQ(::setxattr(path.c_str(), name, value.data(), value.size(), 0), 0) << name << ": " << std::strerror(errno);
+}
+
+// Every extended attribute of the file, ACLs included, by name.
+std::map<std::string, std::string> attributes_of(const fs::path& path) {
+    std::map<std::string, std::string> attributes;
+    std::string names(65536, '\0');
+    const ssize_t listed = ::listxattr(path.c_str(), names.data(), names.size());
+    for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed);) {
+        const std::string name = names.c_str() + at;
+        std::string value(65536, '\0');
+        const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        attributes[name] = value;
+        at += name.size() + 1;
+    }
+    return attributes;
+}
+
+// A small file system of its own, mounted over the data folder, full but for the stage file's own blocks.
+void make_full_disk(const fs::path& base) {
+    fs::create_directories(base / "data");
+    if (::mount("tmpfs", (base / "data").c_str(), "tmpfs", 0, "size=64k,mode=0755,uid=65534,gid=65534") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    }
+    make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0644);
+    const int filler = ::open((base / "data/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::array<char, 4096> block{};
+    while (::write(filler, block.data(), block.size()) > 0) {}
+    const int reason = errno;
+    ::close(filler);
+    ASSERT_EQ(reason, ENOSPC);
+}
+
+// A file of the player's own that happens to start like the stage file's name, untouched for two hours.
+void make_notes_beside(const fs::path& base, uid_t owner) {
+    make_nobodys_file(base);
+    const fs::path notes = base / "data/.zeplo.stg.notes1";
+    std::ofstream(notes) << "my notes\n";
+    ASSERT_EQ(::chown(notes.c_str(), owner, owner == 0 ? 0 : NOGROUP), 0);
+    fs::last_write_time(notes, fs::file_time_type::clock::now() - std::chrono::hours(2));
 }
 
 const Case CASES[] = {
@@ -321,32 +446,33 @@ const Case CASES[] = {
          make_dir(base / "data", 0755);
          make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 06640);
      },
-     "data/zeplo.stg", Way::replaced, ""},
+     "data/zeplo.stg", Way::replaced},
     {"RootSavingAnotherUsersFileKeepsItTheirs", false,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
          make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 04750);
      },
-     "data/zeplo.stg", Way::replaced, ""},
+     "data/zeplo.stg", Way::replaced},
     {"FileOfAnotherOwnerWrittenInPlace", true,
      [](const fs::path& base) {
          make_dir(base / "data", 0777);
          make_file(base / "data/zeplo.stg", 0, 0, 0666);
      },
-     "data/zeplo.stg", Way::in_place, ""},
-    {"ReadOnlyFileRefused", true,
+     "data/zeplo.stg", Way::in_place},
+    {"ReadOnlyFileRefused", true, [](const fs::path& base) { make_nobodys_file(base, 0444); }, "data/zeplo.stg",
+     Way::untouched, "zeplo.stg: cannot open it for writing: Permission denied"},
+    {"ReadOnlyFileRefusedAsRoot", false,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
-         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0444);
+         make_file(base / "data/zeplo.stg", 0, 0, 0444);
      },
      "data/zeplo.stg", Way::untouched, "zeplo.stg: cannot open it for writing: Permission denied"},
     {"ReadOnlyDirectorySavedInPlace", true,
      [](const fs::path& base) {
-         make_dir(base / "data", 0755);
-         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0644);
+         make_nobodys_file(base);
          ASSERT_EQ(::chmod((base / "data").c_str(), 0555), 0);
      },
-     "data/zeplo.stg", Way::in_place, ""},
+     "data/zeplo.stg", Way::in_place},
     {"HardLinkSeesTheNewStages", true,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
@@ -354,25 +480,68 @@ const Case CASES[] = {
          fs::create_hard_link(base / "data/other.stg", base / "data/zeplo.stg");
      },
      "data/other.stg", Way::in_place, "", 2},
-    {"SymbolicLinkToAnotherDirectory", true,
+    {"OwnLinkFollowed", true, [](const fs::path& base) { make_link_to_nobodys_file(base, NOBODY); },
+     "elsewhere/real.stg", Way::replaced},
+    {"OwnLinkFollowedAsRoot", false, [](const fs::path& base) { make_link_to_nobodys_file(base, 0); },
+     "elsewhere/real.stg", Way::replaced},
+    {"LinkOfTheFilesOwnerFollowedAsRoot", false, [](const fs::path& base) { make_link_to_nobodys_file(base, NOBODY); },
+     "elsewhere/real.stg", Way::replaced},
+    {"LinkPlantedByAStrangerRefused", true, [](const fs::path& base) { make_link_to_nobodys_file(base, STRANGER); },
+     "elsewhere/real.stg", Way::untouched, "zeplo.stg: the link was made by another user"},
+    // Whoever may write the data folder may plant a link there to a file only root may read.
+    {"LinkPlantedByAnotherUserRefusedAsRoot", false,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
-         make_dir(base / "elsewhere", 0755);
-         make_file(base / "elsewhere/real.stg", NOBODY, NOGROUP, 0600);
-         fs::create_symlink("../elsewhere/real.stg", base / "data/zeplo.stg");
+         make_dir(base / "secret", 0700, 0);
+         make_file(base / "secret/root-only", 0, 0, 0600);
+         make_link("../secret/root-only", base / "data/zeplo.stg", NOBODY);
      },
-     "elsewhere/real.stg", Way::replaced, ""},
+     "secret/root-only", Way::untouched, "zeplo.stg: the link was made by another user"},
+    {"AclKept", true,
+     [](const fs::path& base) {
+         make_nobodys_file(base, 0660);
+         set_attribute(base / "data/zeplo.stg", "system.posix_acl_access", acl_bytes(PLAYERS_ACL));
+     },
+     "data/zeplo.stg", Way::replaced},
+    {"AclKeptAsRoot", false,
+     [](const fs::path& base) {
+         make_nobodys_file(base, 0660);
+         set_attribute(base / "data/zeplo.stg", "system.posix_acl_access", acl_bytes(PLAYERS_ACL));
+     },
+     "data/zeplo.stg", Way::replaced},
+    {"AttributesKept", true,
+     [](const fs::path& base) {
+         make_nobodys_file(base);
+         set_attribute(base / "data/zeplo.stg", "user.zeplo.note", "drawn on the train");
+         set_attribute(base / "data/zeplo.stg", "user.colour", "blue");
+     },
+     "data/zeplo.stg", Way::replaced},
+    {"AttributesKeptAsRoot", false,
+     [](const fs::path& base) {
+         make_nobodys_file(base);
+         set_attribute(base / "data/zeplo.stg", "user.zeplo.note", "drawn on the train");
+     },
+     "data/zeplo.stg", Way::replaced},
+    {"FullDiskWrittenInPlace", true, make_full_disk, "data/zeplo.stg", Way::in_place, "", 2},
+    {"FullDiskWrittenInPlaceAsRoot", false, make_full_disk, "data/zeplo.stg", Way::in_place, "", 2},
+    {"TwoSaversAtOnce", true, [](const fs::path& base) { make_nobodys_file(base); }, "data/zeplo.stg", Way::replaced,
+     "", 1, 2},
+    {"TwoSaversAtOnceAsRoot", false, [](const fs::path& base) { make_nobodys_file(base); }, "data/zeplo.stg",
+     Way::replaced, "", 1, 2},
+    {"UsersNotesBesideKept", true, [](const fs::path& base) { make_notes_beside(base, NOBODY); }, "data/zeplo.stg",
+     Way::replaced, "", 2},
+    {"UsersNotesBesideKeptAsRoot", false, [](const fs::path& base) { make_notes_beside(base, 0); }, "data/zeplo.stg",
+     Way::replaced, "", 2},
     {"LongFilesTailKeptUnread", true,
      [](const fs::path& base) {
-         make_dir(base / "data", 0755);
-         make_file(base / "data/zeplo.stg", NOBODY, NOGROUP, 0644);
+         make_nobodys_file(base);
          const int fd = ::open((base / "data/zeplo.stg").c_str(), O_WRONLY);
          ASSERT_GE(fd, 0);
          const auto at = LONG_FILE_BYTES - static_cast<off_t>(TAIL.size());
          ASSERT_EQ(::pwrite(fd, TAIL.data(), TAIL.size(), at), static_cast<ssize_t>(TAIL.size()));
          ::close(fd);
      },
-     "data/zeplo.stg", Way::in_place, ""},
+     "data/zeplo.stg", Way::in_place},
     {"DirectoryInTheWay", true,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
@@ -382,20 +551,21 @@ const Case CASES[] = {
 };
 
 struct Saved {
+    int status;
     std::string said;
     long peak_kib;
 };
 
-// Runs the save helper on base/data, or on a stage pack, as nobody or as root, and collects its stderr and its
-// peak memory.
-Saved run_save(const fs::path& base, bool as_nobody, const fs::path& pack = {}) {
+// Runs the save helper on base/data, or on a stage pack, as nobody or as root, and collects its exit status,
+// its stderr and its peak memory.
+Saved run_save(const fs::path& base, bool as_nobody, std::uint8_t value, int rounds, const fs::path& pack = {}) {
     std::vector<std::string> argv;
     if (as_nobody) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    argv.insert(argv.end(), {ZEPLO_SAVE_HELPER, (base / "data").string(), std::to_string(int{NEW_VALUE})});
+    argv.insert(argv.end(),
+                {ZEPLO_SAVE_HELPER, (base / "data").string(), std::to_string(int{value}), std::to_string(rounds)});
     if (!pack.empty()) argv.push_back(pack.string());
     const ProgramRun run = run_program(argv);
-    EXPECT_EQ(run.status, 0) << argv[0] << " " << argv.back();
-    return {run.err, run.peak_kib};
+    return {run.status, run.err, run.peak_kib};
 }
 
 std::string head_of(const fs::path& path, std::size_t bytes, off_t at = 0) {
@@ -416,14 +586,25 @@ protected:
         if (::geteuid() != 0) {
             GTEST_SKIP() << "needs root: it makes files for nobody and runs the save as nobody";
         }
+        if (::access("/usr/bin/setpriv", X_OK) != 0 && ::access("/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "needs setpriv to run the save as nobody";
+        }
         base_ = fs::path(::testing::TempDir()) / ("save-as-user-" + std::string(this->GetParam().name));
         fs::remove_all(base_);
         make_dir(base_, 0755);
     }
     void TearDown() override {
-        if (!base_.empty()) {
-            fs::remove_all(base_);
+        if (base_.empty()) {
+            return;
         }
+        // A case with a disk of its own mounted it over the data folder.
+        struct stat base {};
+        struct stat data {};
+        if (::stat(base_.c_str(), &base) == 0 && ::stat((base_ / "data").c_str(), &data) == 0 &&
+            base.st_dev != data.st_dev) {
+            ::umount2((base_ / "data").c_str(), MNT_DETACH);
+        }
+        fs::remove_all(base_);
     }
     fs::path base_;
 };
@@ -434,46 +615,70 @@ TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
     const Case& c = GetParam();
     c.arrange(base_);
     ASSERT_FALSE(HasFatalFailure());
+    if (IsSkipped()) {
+        return;
+    }
     const fs::path checked = base_ / c.checked;
     struct stat before {};
     ASSERT_EQ(::stat(checked.c_str(), &before), 0);
+    const std::map<std::string, std::string> attributes = attributes_of(checked);
     const bool was_link = fs::is_symlink(base_ / "data/zeplo.stg");
 
-    const Saved saved = run_save(base_, c.as_nobody);
-
-    if (*c.said == '\0') {
-        EXPECT_EQ(saved.said, "");
-    } else {
-        EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
-        EXPECT_TRUE(saved.said.starts_with("cannot save ")) << saved.said;
-        EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
+    const int rounds = c.savers == 1 ? 1 : ROUNDS_AT_ONCE;
+    std::vector<std::future<Saved>> savers;
+    for (int saver = 0; saver < c.savers; ++saver) {
+        savers.push_back(std::async(std::launch::async, run_save, base_, c.as_nobody,
+                                    SAVER_VALUES[static_cast<std::size_t>(saver)], rounds, fs::path{}));
     }
+    for (std::future<Saved>& saver : savers) {
+        const Saved saved = saver.get();
+        if (*c.said == '\0') {
+            EXPECT_EQ(saved.status, 0);
+            EXPECT_EQ(saved.said, "");
+        } else {
+            EXPECT_EQ(saved.status, 1);
+            EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
+            EXPECT_TRUE(saved.said.starts_with("cannot save ")) << saved.said;
+            EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
+        }
+        // The save reads nothing beyond the stages: a whole long file would take far more.
+        EXPECT_LT(saved.peak_kib, 64 * 1024);
+    }
+
     struct stat after {};
     ASSERT_EQ(::stat(checked.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(attributes_of(checked), attributes);
     EXPECT_EQ(fs::is_symlink(base_ / "data/zeplo.stg"), was_link);
-    if (c.way == Way::replaced) {
-        EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over the old one";
-    } else {
+    if (c.way != Way::replaced) {
         EXPECT_EQ(after.st_ino, before.st_ino) << "expected the same file";
         EXPECT_LE(after.st_blocks, before.st_blocks) << "bytes beyond the stages were written";
+    } else if (c.savers == 1) {
+        // After many saves the file system may give the newest file the first one's inode number again.
+        EXPECT_NE(after.st_ino, before.st_ino) << "expected a new file renamed over the old one";
     }
     if (S_ISREG(before.st_mode)) {
-        const std::uint8_t value = c.way == Way::untouched ? OLD_VALUE : NEW_VALUE;
-        EXPECT_EQ(head_of(checked, STAGE_FILE_BYTES), std::string(STAGE_FILE_BYTES, static_cast<char>(value)));
+        // The last save wins whole: every byte is one saver's.
+        const std::string head = head_of(checked, STAGE_FILE_BYTES);
+        const auto whole = [&head](std::uint8_t value) {
+            return head == std::string(STAGE_FILE_BYTES, static_cast<char>(value));
+        };
+        if (c.way == Way::untouched) {
+            EXPECT_TRUE(whole(OLD_VALUE));
+        } else {
+            EXPECT_TRUE(std::any_of(SAVER_VALUES.begin(), SAVER_VALUES.begin() + c.savers, whole));
+        }
         if (before.st_size > static_cast<off_t>(STAGE_FILE_BYTES)) {
             EXPECT_EQ(head_of(checked, TAIL.size(), before.st_size - static_cast<off_t>(TAIL.size())), TAIL);
         }
     } else {
         EXPECT_TRUE(fs::is_empty(checked));
     }
-    // The save reads nothing beyond the stages: a whole long file would take far more.
-    EXPECT_LT(saved.peak_kib, 64 * 1024);
     EXPECT_EQ(std::distance(fs::directory_iterator(base_ / "data"), fs::directory_iterator{}), c.names)
-        << "a file was left beside the stage file";
+        << "a file was left beside the stage file, or one beside it removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(CASES),
@@ -527,11 +732,13 @@ TEST_P(SavePackAsUser, WritesTheSourceWholeUnderTheSameRules) {
     struct stat before {};
     ASSERT_EQ(::stat(pack.c_str(), &before), 0);
 
-    const Saved saved = run_save(base_, c.as_nobody, pack);
+    const Saved saved = run_save(base_, c.as_nobody, SAVER_VALUES[0], 1, pack);
 
     if (*c.said == '\0') {
+        EXPECT_EQ(saved.status, 0);
         EXPECT_EQ(saved.said, "");
     } else {
+        EXPECT_EQ(saved.status, 1);
         EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
         EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
     }

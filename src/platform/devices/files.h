@@ -35,14 +35,19 @@ enum class FileReplace : std::uint8_t {
     existing,   // the file must exist (else nothing is written); the new content is the whole file
     create,     // made when missing; the new content is the whole file
 };
-// Writes `content` over the file at `path`, following a symbolic link (the link stays). Refused, with the old
-// file untouched, when the file cannot be opened for writing, is not a regular file, or is missing (keep_tail,
-// existing).
-// Where a new file keeps everything the old one had (one link, a writable directory, the same owner, group
-// and mode, and with keep_tail no bytes beyond the content), the content goes to a temporary file that is
-// flushed to disk and renamed over the old one: old or new survive even a power loss. Otherwise it is written
-// in place at offset 0 in one write, then flushed; bytes beyond it are never read or touched. A failure prints
-// one line "cannot save PATH: what[: reason]" on stderr. True when the new content is on disk.
+// Writes `content` over the file at `path`, following a symbolic link at the end of the path (the link stays)
+// only when the saving user or the file's owner made it. Refused, with the old file untouched, when the file
+// cannot be opened for writing, nobody may write it (root included), is not a regular file, is missing
+// (keep_tail, existing), or stays locked by another saver for 5 s. Savers of one file take turns through a
+// lock on it (flock), so the last of two saves at once stays whole.
+// Where a new file keeps everything the old one had (one link, a writable directory, the same owner, group,
+// mode, ACL and extended attributes, and with keep_tail no bytes beyond the content), the content goes to an
+// unnamed file that is flushed to disk, named and renamed over the old one: old or new survive even a power
+// loss. Otherwise, or when the disk has no room for the new file and the old one is at least as long as the
+// content, it is written in place at offset 0 in one write, then flushed; bytes beyond it are never read or
+// touched. A missing file (create) gets its name only once it is complete, except on a file system without
+// unnamed files, where it is made and then written. A failure prints one line "cannot save PATH: what[: reason]"
+// on stderr. True when the new content is on disk.
 bool pc_files_replace(const std::filesystem::path& path, std::span<const std::uint8_t> content, FileReplace how);
 // Saves `content` over the start of the data file `name` (found as pc_files_find finds it) as pc_files_replace
 // does with keep_tail. With a player's folder, a file found in the data directory is never written: the first

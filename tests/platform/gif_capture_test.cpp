@@ -109,7 +109,7 @@ TEST_F(Gif, AtMostOneFrameEveryTwoHundredthsAndTheLaterScreenWins) {
     EXPECT_EQ((std::array{movie.frames[2].left, movie.frames[2].width}), (std::array{1, 1}));
 }
 
-TEST_F(Gif, TheGamesColoursAreTheGlobalPaletteAndAChangeOfThemComesWithItsOwn) {
+TEST_F(Gif, TheGamesColoursOnceSettledAreTheGlobalPaletteAndOthersComeWithTheirOwn) {
     const auto file = test_file(".gif");
     {
         GifCapture gif(file, 1, false);
@@ -117,23 +117,50 @@ TEST_F(Gif, TheGamesColoursAreTheGlobalPaletteAndAChangeOfThemComesWithItsOwn) {
         plot(5, 5, 1);
         plot(6, 5, 2);
         gif.take(0);
+        set_colour(2, 0, 0, 0);  // the colours written in two bursts: a frame between them
         pc_video_set_refresh(true);
         gif.take(100 * MS);
+        set_colour(2, 0, 0x3F, 0);
+        gif.take(120 * MS);
+        plot(7, 5, 1);
+        gif.take(200 * MS);         // the same colours two frames in a row: settled
         set_colour(2, 0, 0, 0x3F);  // only the pixels of entry 2 look different
-        gif.take(200 * MS);
-        gif.finish(300 * MS);
+        gif.take(300 * MS);
+        gif.finish(400 * MS);
+    }
+    const GifMovie movie = gif_read(file);
+    ASSERT_EQ(movie.frames.size(), 5U);
+    for (const auto& [frame, own] : {std::pair{0, true}, {1, true}, {2, false}, {3, false}, {4, true}}) {
+        EXPECT_EQ(movie.frames[static_cast<std::size_t>(frame)].own_palette, own) << frame;
+    }
+    EXPECT_EQ((std::array{movie.frames[4].left, movie.frames[4].top, movie.frames[4].width, movie.frames[4].height}),
+              (std::array{6, 5, 1, 1}));
+    EXPECT_EQ(pixel(movie.frames[0], 320, 5, 5), 0U);
+    EXPECT_EQ(pixel(movie.frames[1], 320, 5, 5), 0xFF0000U);
+    EXPECT_EQ(pixel(movie.frames[1], 320, 6, 5), 0U);
+    EXPECT_EQ(pixel(movie.frames[2], 320, 6, 5), 0x00FF00U);
+    EXPECT_EQ(pixel(movie.frames[4], 320, 7, 5), 0xFF0000U);
+    EXPECT_EQ(pixel(movie.frames[4], 320, 6, 5), 0x0000FFU);
+}
+
+TEST_F(Gif, ColoursThatNeverSettleGiveTheGlobalPaletteToThoseShownLongest) {
+    const auto file = test_file(".gif");
+    {
+        GifCapture gif(file, 1, false);
+        plot(5, 5, 2);
+        gif.take(0);  // green for 0.1 s
+        set_colour(2, 0, 0, 0x3F);
+        gif.take(100 * MS);  // blue for 0.5 s
+        set_colour(2, 0x3F, 0x3F, 0);
+        gif.take(600 * MS);  // yellow for 0.2 s
+        gif.finish(800 * MS);
     }
     const GifMovie movie = gif_read(file);
     ASSERT_EQ(movie.frames.size(), 3U);
     EXPECT_TRUE(movie.frames[0].own_palette);
     EXPECT_FALSE(movie.frames[1].own_palette);
     EXPECT_TRUE(movie.frames[2].own_palette);
-    EXPECT_EQ((std::array{movie.frames[2].left, movie.frames[2].top, movie.frames[2].width, movie.frames[2].height}),
-              (std::array{6, 5, 1, 1}));
-    EXPECT_EQ(pixel(movie.frames[0], 320, 5, 5), 0U);
-    EXPECT_EQ(pixel(movie.frames[1], 320, 6, 5), 0x00FF00U);
-    EXPECT_EQ(pixel(movie.frames[2], 320, 5, 5), 0xFF0000U);
-    EXPECT_EQ(pixel(movie.frames[2], 320, 6, 5), 0x0000FFU);
+    EXPECT_EQ(pixel(movie.frames[2], 320, 5, 5), 0xFFFF00U);
 }
 
 TEST_F(Gif, ScaledByWholeMultiplesWithTheRowsOfTheFourByThreeScreenAsAnOption) {

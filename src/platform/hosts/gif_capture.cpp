@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint64_t US_PER_CS = 10'000;
 constexpr std::uint64_t MAX_DELAY_CS = 0xFFFF;
+// Frames kept at most while the colours have not settled (a colour table that changes at every frame).
+constexpr std::size_t MAX_UNSETTLED_FRAMES = 32;
 
 std::uint64_t hundredth_of(std::uint64_t us) { return (us + US_PER_CS / 2) / US_PER_CS; }
 
@@ -27,8 +29,8 @@ struct Rect {
     bool empty() const { return right <= left; }
 };
 
-bool all_black(const std::array<std::uint32_t, 256>& colours) {
-    return std::all_of(colours.begin(), colours.end(), [](std::uint32_t colour) { return colour == 0; });
+bool all_black(std::span<const std::uint8_t> palette) {
+    return std::all_of(palette.begin(), palette.end(), [](std::uint8_t value) { return value == 0; });
 }
 
 std::array<std::uint8_t, GIF_PALETTE_BYTES> palette_of(const std::array<std::uint32_t, 256>& colours) {
@@ -55,13 +57,13 @@ std::uint64_t GifCapture::take(std::uint64_t now_us) {
     }
     const auto frame = pc_video_frame();
     const auto colours = pc_video_visible_palette();
-    const bool first = !pending_;
+    const bool first = unwritten_.empty();
     if (!first && std::equal(frame.begin(), frame.end(), taken_frame_.begin()) && colours == taken_colours_) {
         return MACHINE_NEVER;
     }
     const std::uint64_t cs = hundredth_of(now_us);
-    if (!first && cs < pending_->cs + GIF_MIN_DELAY_CS) {
-        return (pending_->cs + GIF_MIN_DELAY_CS) * US_PER_CS - US_PER_CS / 2;
+    if (!first && cs < unwritten_.back().cs + GIF_MIN_DELAY_CS) {
+        return (unwritten_.back().cs + GIF_MIN_DELAY_CS) * US_PER_CS - US_PER_CS / 2;
     }
 
     // What looks different, and the indices it uses; a pixel of the same colour by another index counts as same.
@@ -82,9 +84,6 @@ std::uint64_t GifCapture::take(std::uint64_t now_us) {
     }
     std::copy(frame.begin(), frame.end(), taken_frame_.begin());
     taken_colours_ = colours;
-    if (!game_palette_ && !all_black(colours)) {
-        game_palette_ = palette_of(colours);
-    }
     if (rect.empty()) {
         return MACHINE_NEVER;
     }
@@ -114,19 +113,59 @@ std::uint64_t GifCapture::take(std::uint64_t now_us) {
                                changed[i] || !same ? frame[i] : *same);
         }
     }
-    if (pending_) {
-        write_pending(cs);
-    }
-    pending_ = std::move(next);
+    unwritten_.push_back(std::move(next));
+    write_waiting(std::nullopt);
     return MACHINE_NEVER;
 }
 
-void GifCapture::write_pending(std::uint64_t until_cs) {
+void GifCapture::write_waiting(std::optional<std::uint64_t> end_cs) {
+    begin_when_settled(end_cs);
     if (!writer_.begun()) {
-        writer_.begin(VIDEO_WIDTH * scale_, height_, game_palette_ ? *game_palette_ : pending_->palette);
+        return;
     }
-    const Frame& frame = *pending_;
-    const bool own_palette = game_palette_ && frame.palette != *game_palette_;
+    for (std::size_t i = 0; i + 1 < unwritten_.size(); ++i) {
+        write(unwritten_[i], unwritten_[i + 1].cs);
+    }
+    if (end_cs) {
+        write(unwritten_.back(), *end_cs);
+        unwritten_.clear();
+    } else {
+        unwritten_.erase(unwritten_.begin(), unwritten_.end() - 1);
+    }
+}
+
+// The screen's colours have settled when two frames in a row show the same ones and they are not all black
+// (the screen before the game sets them, or while it writes them in bursts between retraces). Else, once the
+// GIF ends or too many frames wait, the colours shown longest win.
+void GifCapture::begin_when_settled(std::optional<std::uint64_t> end_cs) {
+    if (writer_.begun()) {
+        return;
+    }
+    const std::size_t count = unwritten_.size();
+    const bool settled = count >= 2 && unwritten_[count - 1].palette == unwritten_[count - 2].palette &&
+                         !all_black(unwritten_.back().palette);
+    if (!settled && !end_cs && count < MAX_UNSETTLED_FRAMES) {
+        return;
+    }
+    global_ = unwritten_.back().palette;
+    std::uint64_t longest = 0;
+    for (const Frame& frame : unwritten_) {
+        std::uint64_t shown = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (unwritten_[i].palette == frame.palette) {
+                shown += (i + 1 < count ? unwritten_[i + 1].cs : end_cs.value_or(unwritten_[i].cs)) - unwritten_[i].cs;
+            }
+        }
+        if (!settled && !all_black(frame.palette) && shown > longest) {
+            global_ = frame.palette;
+            longest = shown;
+        }
+    }
+    writer_.begin(VIDEO_WIDTH * scale_, height_, global_);
+}
+
+void GifCapture::write(const Frame& frame, std::uint64_t until_cs) {
+    const bool own_palette = frame.palette != global_;
     std::uint64_t delay = until_cs - frame.cs;
     writer_.add(
         {.left = frame.left,
@@ -154,8 +193,8 @@ void GifCapture::finish(std::uint64_t now_us) {
         return;
     }
     finished_ = true;
-    if (pending_) {
-        write_pending(std::max(hundredth_of(now_us), pending_->cs + GIF_MIN_DELAY_CS));
+    if (!unwritten_.empty()) {
+        write_waiting(std::max(hundredth_of(now_us), unwritten_.back().cs + GIF_MIN_DELAY_CS));
     }
     writer_.close();
 }

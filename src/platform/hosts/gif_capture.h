@@ -44,7 +44,11 @@ private:
         std::optional<std::uint8_t> transparent;
         std::array<std::uint8_t, GIF_PALETTE_BYTES> palette{};  // the screen's colours, 8-bit
     };
-    void write_pending(std::uint64_t until_cs);
+    // Writes the frames that wait once the global palette is chosen: all but the last, whose delay comes with
+    // the next frame, or all of them when the GIF ends at `end_cs`.
+    void write_waiting(std::optional<std::uint64_t> end_cs);
+    void begin_when_settled(std::optional<std::uint64_t> end_cs);
+    void write(const Frame& frame, std::uint64_t until_cs);
 
     GifWriter writer_;
     int scale_;
@@ -54,7 +58,9 @@ private:
     // The screen as the last frame taken shows it: colour indices and the colour table (0x00RRGGBB).
     std::array<std::uint8_t, VIDEO_FRAME_BYTES> taken_frame_{};
     std::array<std::uint32_t, 256> taken_colours_{};
-    // The first colour table that is not all black: the GIF's global palette, the one most frames use.
-    std::optional<std::array<std::uint8_t, GIF_PALETTE_BYTES>> game_palette_;
-    std::optional<Frame> pending_;
+    // The GIF's global palette: the game's colours, once they have settled.
+    std::array<std::uint8_t, GIF_PALETTE_BYTES> global_{};
+    // The frames taken and not yet written: the last one (its delay comes with the next), and before the colours
+    // have settled, every frame since the start.
+    std::vector<Frame> unwritten_;
 };

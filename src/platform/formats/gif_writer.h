@@ -34,7 +34,7 @@ public:
     explicit GifWriter(const std::filesystem::path& file);
     // The screen's size in pixels and its global palette, once, before the first frame.
     void begin(int width, int height, std::span<const std::uint8_t, GIF_PALETTE_BYTES> palette);
-    bool begun() const { return gif_ != nullptr; }
+    bool begun() const { return gif_ != nullptr || failed_; }
     // Appends a frame that lies inside the screen. A write that fails is reported once (pc_output_report) and
     // nothing more is written, so the program goes on and ends with status 1.
     void add(const GifFrame& frame);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t US_PER_CS = 10'000;
 constexpr std::uint64_t MAX_DELAY_CS = 0xFFFF;
 // Frames kept at most while the colours have not settled (a colour table that changes at every frame).
-constexpr std::size_t MAX_UNSETTLED_FRAMES = 32;
+constexpr std::size_t MAX_UNSETTLED_FRAMES = 8;
 
 std::uint64_t hundredth_of(std::uint64_t us) { return (us + US_PER_CS / 2) / US_PER_CS; }
 

@@ -85,6 +85,11 @@ void GifWriter::add(const GifFrame& frame) {
     std::array<GifByteType, 4> extension{};
     EGifGCBToExtension(&control, extension.data());
     const ColourMap map = frame.palette.empty() ? nullptr : colour_map(frame.palette);
+    // giflib keeps a copy of the last frame's own palette and drops it unfreed when the next frame has none.
+    if (!map && gif_->Image.ColorMap) {
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     row_.assign(frame.pixels.begin(), frame.pixels.end());
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, extension.size(), extension.data()) == GIF_ERROR ||
         EGifPutImageDesc(gif_, frame.left, frame.top, frame.width, frame.height, false, map.get()) == GIF_ERROR ||

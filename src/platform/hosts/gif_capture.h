@@ -16,9 +16,9 @@ inline constexpr std::uint64_t GIF_MIN_DELAY_CS = 2;
 
 class GifCapture {
 public:
-    // Creates `file` for a picture `scale` (1..16) times the screen's width and height, or with
-    // `aspect` 1.2 times its height (the rows of the 4:3 screen, each source row repeated as nearest neighbour
-    // gives it). Throws std::runtime_error with the line "cannot write FILE: reason".
+    // Creates `file` for a picture `scale` (1..16) times the screen's width and height, and with `aspect` 1.2
+    // times that height (the rows of the 4:3 screen, each screen row repeated as nearest neighbour gives it).
+    // Throws std::runtime_error with the line "cannot write FILE: reason".
     GifCapture(const std::filesystem::path& file, int scale, bool aspect);
     // Looks at the screen at machine time `now_us`, as every pass of the host does: takes it as the next frame
     // when it looks different from the last frame taken and its hundredth of a second comes at least

@@ -1,8 +1,10 @@
 // The --gif capture: which frames it takes, when, in which colours, and at which size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gif_frames.h"
 #include "host_fixture.h"
@@ -80,6 +82,24 @@ TEST_F(Gif, AFrameWhereTheScreenChangedShownUntilTheNext) {
             ASSERT_EQ(pixel(movie.frames[2], 320, x, y), shown(x, y)) << x << ", " << y;
         }
     }
+}
+
+TEST_F(Gif, AScreenThatStaysLongerThanAGifDelayKeepsItsTime) {
+    const auto file = test_file(".gif");
+    {
+        GifCapture gif(file, 1, false);
+        plot(0, 0, 1);
+        gif.take(0);
+        plot(0, 0, 2);
+        gif.take(700'000 * MS);  // 70,000 hundredths; a delay holds 65,535 at most
+        gif.finish(701'000 * MS);
+    }
+    const GifMovie movie = gif_read(file);
+    ASSERT_EQ(movie.frames.size(), 3U);
+    EXPECT_EQ(movie.frames[0].delay_cs, 65'535);
+    EXPECT_TRUE(movie.frames[1].screen == movie.frames[0].screen);  // the rest of the time, nothing drawn
+    EXPECT_EQ(movie.frames[2].start_cs, 70'000U);
+    EXPECT_EQ(pixel(movie.frames[2], 320, 0, 0), 0x00FF00U);
 }
 
 TEST_F(Gif, AtMostOneFrameEveryTwoHundredthsAndTheLaterScreenWins) {
@@ -187,13 +207,23 @@ TEST_F(Gif, ScaledByWholeMultiplesWithTheRowsOfTheFourByThreeScreenAsAnOption) {
         ASSERT_EQ(movie.width, size.width) << size.scale;
         ASSERT_EQ(movie.height, size.height) << size.scale;
         ASSERT_EQ(movie.frames.size(), 2U);
-        for (int y = 0; y < size.height; ++y) {
-            for (int x = 0; x < size.width; ++x) {
-                ASSERT_EQ(pixel(movie.frames[1], size.width, x, y),
-                          shown(x / size.scale, y * VIDEO_HEIGHT / size.height))
-                    << size.scale << (size.aspect ? " 4:3 " : " ") << x << ", " << y;
+        std::vector<std::uint32_t> screen;
+        for (int y = 0; y < VIDEO_HEIGHT; ++y) {
+            for (int x = 0; x < VIDEO_WIDTH; ++x) {
+                screen.push_back(shown(x, y));
             }
         }
+        std::vector<std::uint32_t> expected;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                expected.push_back(
+                    screen[static_cast<std::size_t>(y * VIDEO_HEIGHT / size.height * VIDEO_WIDTH + x / size.scale)]);
+            }
+        }
+        const auto at = std::mismatch(expected.begin(), expected.end(), movie.frames[1].screen.begin()).first;
+        EXPECT_EQ(at, expected.end()) << size.scale << (size.aspect ? " 4:3: " : ": ") << "pixel "
+                                      << (at - expected.begin()) % size.width << ", "
+                                      << (at - expected.begin()) / size.width;
     }
 }
 

@@ -134,6 +134,7 @@ TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {
     };
     const Output outputs[] = {{{"--wav", "/dev/full"}, ""},
                               {{"--opl-log", "/dev/full"}, ""},
+                              {{"--gif", "/dev/full"}, ""},
                               {{}, "shot /dev/full\n"},
                               {{}, "dump /dev/full\n"}};
     for (const Output& output : outputs) {
@@ -149,4 +150,12 @@ TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {
         EXPECT_TRUE(std::filesystem::exists(later)) << shown;
     }
     std::filesystem::remove_all(dir);
+}
+
+// A GIF is created before the game starts: one that cannot be stops the program at once.
+TEST(GameProgram, AGifThatCannotBeCreatedStopsTheProgramWithOneLineAndStatusOne) {
+    const auto [status, out] =
+        run_game({"--headless", "--data", ZEPLO_TEST_DATA_DIR, "--gif", "/nonexistent/zeplo/run.gif"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "zeplo: cannot write /nonexistent/zeplo/run.gif: No such file or directory\n");
 }

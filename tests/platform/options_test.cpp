@@ -21,6 +21,9 @@ TEST(HostOptions, EachOptionSetsItsField) {
     EXPECT_EQ(parse({"--opl", "mame"}, o), 2);
     EXPECT_EQ(parse({"--wav=out.wav"}, o), 1);
     EXPECT_EQ(parse({"--opl-log", "chip.log"}, o), 2);
+    EXPECT_EQ(parse({"--gif", "run.gif"}, o), 2);
+    EXPECT_EQ(parse({"--gif-scale=3"}, o), 1);
+    EXPECT_EQ(parse({"--gif-aspect"}, o), 1);
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_FALSE(o.aspect);
@@ -31,6 +34,9 @@ TEST(HostOptions, EachOptionSetsItsField) {
     EXPECT_EQ(o.opl, OplCore::mame);
     EXPECT_EQ(o.wav, "out.wav");
     EXPECT_EQ(o.opl_log, "chip.log");
+    EXPECT_EQ(o.gif, "run.gif");
+    EXPECT_EQ(o.gif_scale, 3);
+    EXPECT_TRUE(o.gif_aspect);
 }
 
 TEST(HostOptions, OtherArgumentsAreLeftToTheProgram) {
@@ -57,6 +63,9 @@ TEST(HostOptions, BadValuesAreOneLineErrors) {
         {{"--scale="}, "--scale needs a number 1..16, not ''"},
         {{"--opl", "adlib"}, "--opl needs nuked or mame, not 'adlib'"},
         {{"--wav"}, "--wav needs a file name"},
+        {{"--gif"}, "--gif needs a file name"},
+        {{"--gif-scale", "0"}, "--gif-scale needs a number 1..16, not '0'"},
+        {{"--gif-scale=1.5"}, "--gif-scale needs a number 1..16, not '1.5'"},
         // The bad value is quoted up to its 40th character.
         {{"--opl", "0123456789012345678901234567890123456789-and-more"},
          "--opl needs nuked or mame, not '0123456789012345678901234567890123456789...'"},
@@ -76,7 +85,7 @@ TEST(HostOptions, BadValuesAreOneLineErrors) {
 TEST(HostOptions, HelpNamesEveryOption) {
     const std::string_view help = pc_host_options_help();
     for (const char* name : {"--headless", "--script", "--data", "--scale", "--fullscreen", "--no-aspect", "--mute",
-                             "--opl ", "--wav", "--opl-log"}) {
+                             "--opl ", "--wav", "--opl-log", "--gif ", "--gif-scale", "--gif-aspect"}) {
         EXPECT_NE(help.find(name), std::string_view::npos) << name;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
+#include "platform/hosts/gif_capture.h"
 #include "platform/hosts/host_control.h"
 #include "platform/hosts/host_kit.h"
 #include "platform/hosts/host_signals.h"
@@ -26,6 +27,7 @@ struct HostState {
     bool ended = false;            // the script ended in an earlier pass
     bool quit_thrown = false;      // HostQuit is thrown once only
     std::uint64_t present_due = MACHINE_NEVER;
+    std::unique_ptr<GifCapture> gif;  // --gif: taken every pass, after the display's turn
 };
 
 // Never destroyed: an exit() from anywhere (a library's fatal-error path) must not tear the host down from a
@@ -68,6 +70,9 @@ bool pass(HostBackend& host) {
     busy = pc_mouse_deliver_events() || busy;
     const HostBackend::Presented presented = host.present();
     g_host.present_due = presented.due_us;
+    if (g_host.gif) {
+        g_host.present_due = std::min(g_host.present_due, g_host.gif->take(host.now_us()));
+    }
     busy = busy || presented.changed;
     if (g_host.script_ends_run && !g_host.quit_thrown && g_host.script.finished(host.now_us())) {
         g_host.ended = true;
@@ -155,6 +160,9 @@ void host_start(const HostOptions& options, HostMaker make) {
         }
     });
     try {
+        if (options.gif) {
+            g_host.gif = std::make_unique<GifCapture>(*options.gif, options.gif_scale, options.gif_aspect);
+        }
         g_host.backend = make(options);
     } catch (...) {
         g_host = HostState{};
@@ -180,6 +188,9 @@ void pc_host_stop() {
     g_quit_signal = g_host.signals->received();
     g_host.signals.reset();
     g_wake_target.store(nullptr);
+    if (g_host.gif) {
+        g_host.gif->finish(g_host.backend->now_us());
+    }
     // The host closes its audio device and the sound side while its clock still answers.
     g_host.backend.reset();
     pc_machine_install(nullptr);

@@ -21,6 +21,9 @@ struct HostOptions {
     OplCore opl = OplCore::nuked;                  // --opl nuked|mame
     std::optional<std::filesystem::path> wav;      // --wav FILE: everything sounded, 16-bit PCM
     std::optional<std::filesystem::path> opl_log;  // --opl-log FILE: every chip register write
+    std::optional<std::filesystem::path> gif;      // --gif FILE: an animated GIF of the screen
+    int gif_scale = 1;                             // --gif-scale N: the GIF's pixels per screen pixel
+    bool gif_aspect = false;                       // --gif-aspect: the GIF's rows made 4:3
 };
 
 // Parses the host option at args[0] (with its value at args[1] when it takes one). Returns how many arguments

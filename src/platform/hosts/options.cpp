@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int MAX_SCALE = 16;
+constexpr int MAX_SCALE = 16;  // the window's and the GIF's
 
 constexpr std::string_view HELP =
     "  --headless        run without window and audio device, in virtual time\n"
@@ -21,7 +21,10 @@ constexpr std::string_view HELP =
     "  --mute            no audio device and no FM chip\n"
     "  --opl nuked|mame  the FM chip emulator (default: nuked)\n"
     "  --wav FILE        record everything sounded, 16-bit PCM\n"
-    "  --opl-log FILE    record every FM chip register write with its time\n";
+    "  --opl-log FILE    record every FM chip register write with its time\n"
+    "  --gif FILE        record the screen as an animated GIF\n"
+    "  --gif-scale N     the GIF's scale 1..16 (default: 1, 320 x 200)\n"
+    "  --gif-aspect      the GIF 4:3, each row repeated 1.2 times on average\n";
 
 // The option's value: the rest of "--name=value", else the next argument.
 struct Value {
@@ -51,6 +54,17 @@ constexpr std::array PATH_OPTIONS{
     PathOption{"--data", &HostOptions::data_dir, "a directory"},
     PathOption{"--wav", &HostOptions::wav, "a file name"},
     PathOption{"--opl-log", &HostOptions::opl_log, "a file name"},
+    PathOption{"--gif", &HostOptions::gif, "a file name"},
+};
+
+// The options whose value is a whole multiple of the screen's size.
+struct ScaleOption {
+    std::string_view name;
+    int HostOptions::*member;
+};
+constexpr std::array SCALE_OPTIONS{
+    ScaleOption{"--scale", &HostOptions::scale},
+    ScaleOption{"--gif-scale", &HostOptions::gif_scale},
 };
 
 bool is_option(std::string_view arg, std::string_view name) {
@@ -76,6 +90,10 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
         options.aspect = false;
         return 1;
     }
+    if (arg == "--gif-aspect") {
+        options.gif_aspect = true;
+        return 1;
+    }
     if (arg == "--mute") {
         options.mute = true;
         return 1;
@@ -87,16 +105,19 @@ int pc_parse_host_option(std::span<const std::string_view> args, HostOptions& op
             return value.used;
         }
     }
-    if (is_option(arg, "--scale")) {
-        const Value value = value_of(args, "--scale", "a number 1.." + std::to_string(MAX_SCALE));
-        int scale = 0;
-        const auto [end, error] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), scale);
-        if (error != std::errc{} || end != value.text.data() + value.text.size() || scale < 1 || scale > MAX_SCALE) {
-            throw HostOptionError{"--scale needs a number 1.." + std::to_string(MAX_SCALE) + ", not " +
-                                  cli_quoted(value.text)};
+    for (const ScaleOption& scale : SCALE_OPTIONS) {
+        if (is_option(arg, scale.name)) {
+            const std::string what = "a number 1.." + std::to_string(MAX_SCALE);
+            const Value value = value_of(args, scale.name, what);
+            int number = 0;
+            const auto [end, error] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), number);
+            if (error != std::errc{} || end != value.text.data() + value.text.size() || number < 1 ||
+                number > MAX_SCALE) {
+                throw HostOptionError{std::string(scale.name) + " needs " + what + ", not " + cli_quoted(value.text)};
+            }
+            options.*scale.member = number;
+            return value.used;
         }
-        options.scale = scale;
-        return value.used;
     }
     if (is_option(arg, "--opl")) {
         const Value value = value_of(args, "--opl", "nuked or mame");

@@ -37,6 +37,14 @@ bool is_comment(std::string_view line) { return line.starts_with("# "); }
 
 }  // namespace
 
+StageFile game_stage_file_of(std::span<const std::uint8_t, STAGE_FILE_BYTES> bytes) {
+    StageFile stages{};
+    for (std::size_t stage = 0; stage < stages.size(); ++stage) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(stage * GRID_CELLS), GRID_CELLS, stages[stage].begin());
+    }
+    return stages;
+}
+
 bool game_stage_text_is_source(std::string_view bytes) { return bytes.starts_with("stage ") || is_comment(bytes); }
 
 StageSourceResult game_stage_text_parse(std::string_view text) {

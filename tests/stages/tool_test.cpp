@@ -176,6 +176,27 @@ TEST_F(Tool, ImportFixPrintsTheFixedStageAndListsTheChangedCells) {
               "zeplo-stages: '11x11:3/////////////////////': no solution\n");
 }
 
+// import's options stand anywhere among its inputs, each once; a negative number is a bad value, not an option.
+TEST_F(Tool, OptionsStandAnywhereOnceAndANegativeNumberIsABadValue) {
+    const std::string full = "11x11:11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11";
+    const Run after = run({"import", full, "--first", "7"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(after.out.starts_with("stage 7:\n")) << after.out;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"import", "--first", "1", "--first", "2", full},
+         "--first is given twice; import numbers its stages from one N"},
+        {{"import", full, "--first"}, "--first needs a stage number N"},
+        {{"import", "--first", "-1", full}, "bad value '-1': a stage number is 0..99"},
+        {{"show", path("x.stg"), "-1"}, "bad value '-1': a stage number is 0..99"},
+        {{"export", path("x.stg"), "-3", "--as", "non", path("x.non")}, "bad value '-3': a stage number is 0..99"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Run wrong = run(args);
+        EXPECT_EQ(wrong.status, 2) << message;
+        EXPECT_EQ(wrong.err, "zeplo-stages: " + message + "\nTry 'zeplo-stages --help' for more information.\n");
+    }
+}
+
 TEST_F(Tool, GenerateGivesTheSameSourceForASeedAndCheckPassesIt) {
     const std::vector<std::string> args = {"generate", "--count", "12", "--seed", "77", "--difficulty", "hard"};
     const Run first = run(args);

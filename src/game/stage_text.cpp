@@ -28,6 +28,11 @@ bool parse_heading(std::string_view line, int& number, std::string_view& title) 
     if (line.starts_with(' ')) {
         line.remove_prefix(1);
     }
+    // A CR that ends the title would be read as part of the line end once the title is written again: a title
+    // never ends in CR.
+    while (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
     title = line;
     return true;
 }

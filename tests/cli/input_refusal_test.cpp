@@ -44,6 +44,7 @@ const Reader READERS[] = {
     {"gpg_unpack", ZEPLO_GPG, {"unpack", "@", "OUT"}},
     {"gpg_pack", ZEPLO_GPG, {"pack", "OUT", "@"}},
     {"gpg_view", ZEPLO_GPG, {"view", "--headless", "--mute", "@"}},
+    {"gpg_view_script", ZEPLO_GPG, {"view", "--headless", "--mute", "--script", "@", DATA + "/zeplo.gpg"}},
     {"stages_build", ZEPLO_STAGES, {"build", "@", "OUT"}},
     {"stages_dump", ZEPLO_STAGES, {"dump", "@"}},
     {"stages_check", ZEPLO_STAGES, {"check", "@"}},

@@ -64,7 +64,9 @@ int gpg_view(Args args) {
     try {
         pc_host_start(options);
     } catch (const HostScriptError& error) {
-        throw CliUsageError{error.message};
+        // As the game says it: a script that cannot be one is a wrong command line, told in its one line.
+        cli_print_error(error.message);
+        return CLI_EXIT_USAGE;
     } catch (const std::runtime_error& error) {
         throw FileError{error.what()};
     }

@@ -35,14 +35,14 @@ void refuse_kind(FileRead& read, mode_t mode) {
 }
 
 // The one open of every input: O_NONBLOCK, so that neither a FIFO without a writer nor a device can hold it,
-// then fstat, which keeps a regular file only. The descriptor, or -1 with the fault in `read`. A regular file
-// reads as it would without O_NONBLOCK, which is cleared all the same for the stream a data file makes of it.
-int open_regular(const std::filesystem::path& path, int access, FileRead& read) {
+// then fstat, which keeps a regular file only (its status in `status`). The descriptor, or -1 with the fault in
+// `read`. A regular file reads as it would without O_NONBLOCK, which is cleared all the same for the stream a
+// data file makes of it.
+int open_regular(const std::filesystem::path& path, int access, FileRead& read, struct stat& status) {
     const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         // A socket cannot be opened at all (ENXIO); its kind says more than the errno.
-        struct stat status {};
         if (error == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
             refuse_kind(read, status.st_mode);
         } else {
@@ -50,7 +50,6 @@ int open_regular(const std::filesystem::path& path, int access, FileRead& read) 
         }
         return -1;
     }
-    struct stat status {};
     if (::fstat(fd, &status) != 0) {
         fail(read, errno);
         ::close(fd);
@@ -114,12 +113,11 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
 
 FileRead pc_files_read(const std::filesystem::path& path, std::size_t limit, FileExtent extent) {
     FileRead read;
-    const int fd = open_regular(path, O_RDONLY, read);
+    struct stat status {};
+    const int fd = open_regular(path, O_RDONLY, read, status);
     if (fd < 0) {
         return read;
     }
-    struct stat status {};
-    ::fstat(fd, &status);
     // The size saves the growing and tells a longer file at once; files of /proc say 0 and are read in pieces.
     const auto size = static_cast<std::uintmax_t>(status.st_size);
     read.longer = size > limit;
@@ -182,7 +180,8 @@ DataFile DataFile::open(std::string_view name, FileAccess access) {
         return file;
     }
     FileRead refused;
-    const int fd = open_regular(*path, access == FileAccess::read ? O_RDONLY : O_RDWR, refused);
+    struct stat status {};
+    const int fd = open_regular(*path, access == FileAccess::read ? O_RDONLY : O_RDWR, refused, status);
     if (fd < 0) {
         g_open_fault = refused.fault;
         return file;

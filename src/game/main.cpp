@@ -1,6 +1,4 @@
 // zeplo: the program. Parses its options, then runs start-up, play mode and shut-down.
-#include <cstdio>
-
 #include "game/options.h"
 #include "game/program.h"
 #include "platform/cli/command_line.h"
@@ -15,7 +13,7 @@ int run(CliArgs args) {
         options.host.data_dir = ZEPLO_WEB_DATA_DIR;
 #else
         if (const auto problem = game_use_shipped_data(options.host)) {
-            std::fprintf(stderr, "zeplo: %s\n", problem->c_str());
+            cli_print_error(*problem);
             return 1;
         }
 #endif

@@ -59,7 +59,7 @@ GameOptions game_parse_options(std::span<const std::string_view> args) {
             } catch (const HostOptionError& error) {
                 throw CliUsageError{error.message};
             }
-            if (used == 0 && arg.starts_with("-")) throw cli_unknown_option(arg);
+            if (used == 0 && cli_is_option(arg)) throw cli_unknown_option(arg);
             if (used == 0)
                 throw CliUsageError{"unexpected argument " + cli_quoted(arg) + "; the game takes options only"};
             i += static_cast<std::size_t>(used);

@@ -1,7 +1,6 @@
 #include "game/program.h"
 
 #include <csignal>
-#include <cstdio>
 #include <stdexcept>
 
 #include "dialog/quit_dialog.h"
@@ -19,6 +18,7 @@
 #include "gfx/picture.h"
 #include "gfx/screen.h"
 #include "input/mouse.h"
+#include "platform/cli/command_line.h"
 #include "platform/devices/clock.h"
 #include "platform/formats/output_file.h"
 #include "platform/host.h"
@@ -73,17 +73,17 @@ int game_run(const GameOptions& options) {
             game_close_stage_pack();
         }
     } catch (const StagePackError& error) {
-        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
+        cli_print_error(error.message);
         return 2;
     }
     try {
         pc_host_start(options.host);
     } catch (const HostScriptError& error) {
-        std::fprintf(stderr, "zeplo: %s\n", error.message.c_str());
+        cli_print_error(error.message);
         return 2;
     } catch (const std::runtime_error& error) {
         // No window could be opened (no display, for one): say so in a line instead of aborting.
-        std::fprintf(stderr, "zeplo: %s\n", error.what());
+        cli_print_error(error.what());
         return 1;
     }
     try {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "game/stage_text.h"
 #include "game/stages.h"
+#include "platform/cli/command_line.h"
 #include "platform/devices/files.h"
 
 namespace {
@@ -21,17 +20,17 @@ struct StagePack {
 
 std::optional<StagePack> g_pack;
 
-// The file as the player named it goes into messages. A stage file of 12,100 bytes or a source of at most
-// 1 MiB: nothing longer is read.
-std::vector<std::uint8_t> read_whole(const std::filesystem::path& path, const std::filesystem::path& named) {
-    std::optional<FilePrefix> read = pc_files_read_prefix(path, STAGE_SOURCE_MAX_BYTES);
-    if (!read) {
-        throw StagePackError{named.string() + ": cannot open: " + std::strerror(errno)};
+// The file as the player named it goes into messages, quoted. A stage file of 12,100 bytes or a source of at
+// most 1 MiB: nothing longer is read.
+std::vector<std::uint8_t> read_whole(const std::filesystem::path& path, const std::string& named) {
+    FileRead read = pc_files_read(path, STAGE_SOURCE_MAX_BYTES, FileExtent::whole);
+    if (!read.ok()) {
+        throw StagePackError{named + ": " + read.fault};
     }
-    if (read->longer) {
-        throw StagePackError{named.string() + ": over 1 MiB; a stage file holds 12100 bytes, a stage source less"};
+    if (read.longer) {
+        throw StagePackError{named + ": over 1 MiB; a stage file holds 12100 bytes, a stage source less"};
     }
-    return std::move(read->bytes);
+    return std::move(read.bytes);
 }
 
 }  // namespace
@@ -39,22 +38,20 @@ std::vector<std::uint8_t> read_whole(const std::filesystem::path& path, const st
 void game_open_stage_pack(const std::filesystem::path& file) {
     StagePack pack;
     pack.file = std::filesystem::absolute(file);
-    const std::vector<std::uint8_t> bytes = read_whole(pack.file, file);
+    const std::string named = cli_quoted(file.string());
+    const std::vector<std::uint8_t> bytes = read_whole(pack.file, named);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (game_stage_text_is_source(text)) {
         const StageSourceResult parsed = game_stage_text_parse(text);
         if (!parsed.ok) {
-            throw StagePackError{file.string() + ":" + std::to_string(parsed.error_line) + ": " + parsed.error};
+            throw StagePackError{named + ":" + std::to_string(parsed.error_line) + ": " + parsed.error};
         }
         pack.source = true;
         pack.stages = parsed.source;
     } else if (bytes.size() == STAGE_FILE_BYTES) {
-        for (std::size_t stage = 0; stage < pack.stages.stages.size(); ++stage) {
-            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(stage * GRID_CELLS), GRID_CELLS,
-                        pack.stages.stages[stage].begin());
-        }
+        pack.stages.stages = game_stage_file_of(std::span<const std::uint8_t, STAGE_FILE_BYTES>(bytes));
     } else {
-        throw StagePackError{file.string() + ": " + std::to_string(bytes.size()) +
+        throw StagePackError{named + ": " + std::to_string(bytes.size()) +
                              " bytes; a stage file holds 12100, and a stage source begins with \"stage \""};
     }
     g_pack = std::move(pack);

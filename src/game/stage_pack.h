@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-// A pack that cannot be played: "FILE: what is wrong" (with ":LINE" for a fault in a source).
+// A pack that cannot be played: "'FILE': what is wrong" (with ":LINE" for a fault in a source), the name quoted
+// and cut as cli_quoted does.
 struct StagePackError {
     std::string message;
 };

@@ -28,6 +28,11 @@ bool parse_heading(std::string_view line, int& number, std::string_view& title) 
     if (line.starts_with(' ')) {
         line.remove_prefix(1);
     }
+    // A CR that ends the title would be read as part of the line end once the title is written again: a title
+    // never ends in CR.
+    while (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
     title = line;
     return true;
 }
@@ -36,6 +41,14 @@ bool parse_heading(std::string_view line, int& number, std::string_view& title) 
 bool is_comment(std::string_view line) { return line.starts_with("# "); }
 
 }  // namespace
+
+StageFile game_stage_file_of(std::span<const std::uint8_t, STAGE_FILE_BYTES> bytes) {
+    StageFile stages{};
+    for (std::size_t stage = 0; stage < stages.size(); ++stage) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(stage * GRID_CELLS), GRID_CELLS, stages[stage].begin());
+    }
+    return stages;
+}
 
 bool game_stage_text_is_source(std::string_view bytes) { return bytes.starts_with("stage ") || is_comment(bytes); }
 

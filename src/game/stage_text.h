@@ -5,6 +5,8 @@
 // file does not reach. Lines beginning with "# " just before a stage's heading are comments.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,9 @@ struct StageSourceResult {
     int error_line = 0;  // 1-based line of the first fault when not ok
     std::string error;   // what is wrong there
 };
+
+// The stages a stage file's 12,100 bytes hold, stage 0 first.
+StageFile game_stage_file_of(std::span<const std::uint8_t, STAGE_FILE_BYTES> bytes);
 
 // The lines of a text, each without its line end (a CR before the LF included); the puzzle files that become
 // sources are read the same way.

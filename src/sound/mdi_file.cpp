@@ -1,8 +1,9 @@
 // Reading the MDI format, with every offset checked against the bytes there are.
 #include "sound/mdi_file.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <string>
+
+#include "platform/cli/command_line.h"
 
 namespace {
 
@@ -217,6 +218,5 @@ MdiLoadedPart mdi_loaded_part(MdiBytes file) {
 }
 
 void mdi_report_fault(std::string_view file, const MdiFault& fault) {
-    std::fprintf(stderr, "%.*s: offset %" PRIu32 ": %.*s\n", static_cast<int>(file.size()), file.data(), fault.offset,
-                 static_cast<int>(fault.what.size()), fault.what.data());
+    cli_print_error(cli_quoted(file) + ": offset " + std::to_string(fault.offset) + ": " + std::string(fault.what));
 }

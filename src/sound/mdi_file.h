@@ -90,7 +90,8 @@ std::optional<MdiMessage> mdi_read_track_event(MdiBytes song, const MdiTrackChun
 // True for the end-of-track meta event.
 bool mdi_is_end_of_track(const MdiMessage& m);
 
-// The one line on stderr that names a refused song's file and the fault's offset ("FILE: offset N: what").
+// The one line on stderr that names the program, a refused song's file and the fault's offset
+// ("zeplo: 'FILE': offset N: what").
 void mdi_report_fault(std::string_view file, const MdiFault& fault);
 
 // What the player keeps of a song file's bytes: the first 64,000, `cut` when the file holds more. (Reading one

@@ -175,4 +175,51 @@ TEST(CliQuoted, QuotesAtMostFortyBytesOnOneLine) {
     }
 }
 
+// An argument is an option when it is written as one; a negative number is a value.
+TEST(CliIsOption, ADashAloneAndANegativeNumberAreNoOptions) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"--first", true}, {"-x", true}, {"-", false}, {"-1", false}, {"-40", false}, {"x", false}, {"", false},
+    };
+    for (const auto& [arg, option] : cases) {
+        EXPECT_EQ(cli_is_option(arg), option) << arg;
+    }
+}
+
+// An output that cannot be written, a value that names no file and a file name of 128 KiB: each is one line
+// that names the program, the file quoted and cut as a value is.
+TEST(ProgramMessages, AnOutputThatFailsIsOneLineNamingTheProgramAndTheQuotedFile) {
+    const std::string song = ZEPLO_TEST_DATA_DIR "/zeplo0.mdi";
+    // As long as one argument may be (128 KiB with its NUL).
+    const std::string huge_name = "/nonexistent/" + std::string(128 * 1024 - 14, 'n');
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{ZEPLO_SONG, "render", song, "/dev/full", "--seconds", "1"},
+         1,
+         "zeplo-song: cannot write '/dev/full': No space left on device\n"},
+        {{ZEPLO_PAINT, "out.gpg", "--png", "/dev/full"},
+         1,
+         "zeplo-paint: cannot make the directory '/dev/full': Not a directory\n"},
+        {{ZEPLO_PAINT, "out.gpg", "--png", ""},
+         2,
+         "zeplo-paint: --png needs a directory\nTry 'zeplo-paint --help' for more information.\n"},
+        {{ZEPLO_TEXT, "render", "A", "/dev/full"},
+         1,
+         "zeplo-text: cannot write '/dev/full': No space left on device\n"},
+        {{ZEPLO_SONG, "dump", huge_name}, 1, "zeplo-song: " + cli_quoted(huge_name) + ": File name too long\n"},
+    };
+    const std::filesystem::path folder = ::testing::TempDir() + "cli-outputs-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[1] + " " + c.argv[2]);
+        const ProgramRun run = run_program(c.argv, folder);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

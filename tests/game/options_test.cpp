@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "game/options.h"
+#include "platform/cli/command_line.h"
 #include "program_run.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(GameProgram, AScriptThatIsNoScriptIsAUsageErrorOfOneLine) {
     for (const std::string& script : {directory, std::string("/dev/zero")}) {
         const auto [status, out] = run_game({"--headless", "--script", script});
         EXPECT_EQ(status, 2) << script;
-        EXPECT_EQ(out.rfind("zeplo: " + script + ": ", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("zeplo: " + cli_quoted(script) + ": ", 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
 }
@@ -146,7 +147,8 @@ TEST(GameProgram, AnOutputThatCannotBeWrittenSaysSoAndTheRunGoesOnToStatusOne) {
         const std::string shown = output.options.empty() ? output.script : output.options[0];
         EXPECT_EQ(status, 1) << shown << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-        EXPECT_NE(out.find("cannot write /dev/full: No space left on device"), std::string::npos) << out;
+        EXPECT_EQ(out.rfind("zeplo: ", 0), 0u) << out;
+        EXPECT_NE(out.find("cannot write '/dev/full': No space left on device"), std::string::npos) << out;
         EXPECT_TRUE(std::filesystem::exists(later)) << shown;
     }
     std::filesystem::remove_all(dir);

@@ -188,7 +188,7 @@ const Mistake MISTAKES[] = {
     {"unknown_pack_option", {"pack", "--fast", "x.gpg", "small.png"}, 2, "unknown option '--fast'"},
     {"unknown_command", {"squash"}, 2, "unknown command"},
     {"info_of_no_picture_file", {"info", "text.gpg"}, 1, "not a picture file"},
-    {"info_of_a_missing_file", {"info", "none.gpg"}, 1, "cannot open"},
+    {"info_of_a_missing_file", {"info", "none.gpg"}, 1, "zeplo-gpg: 'none.gpg': No such file or directory"},
     {"unpack_of_a_cut_file", {"unpack", "cut.gpg", "out"}, 1, "picture 0 is cut short"},
     {"view_beyond_the_count", {"view", "--headless", "ok.gpg", "1"}, 1, "has no picture 1"},
     {"view_unknown_option", {"view", "--zoom", "ok.gpg"}, 2, "unknown option '--zoom'"},

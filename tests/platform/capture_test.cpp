@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_fixture.h"
+#include "platform/cli/command_line.h"
 #include "platform/devices/clock.h"
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
@@ -81,11 +82,15 @@ TEST_F(Capture, DumpIsTheFrameThenTheSixBitColourTable) {
 TEST_F(Capture, AFileThatCannotBeWrittenGivesItsLine) {
     // A directory that is not there, and a full disk that refuses the bytes.
     EXPECT_EQ(pc_capture_png("/nonexistent/zeplo/shot.png"),
-              "cannot write /nonexistent/zeplo/shot.png: No such file or directory");
-    EXPECT_EQ(pc_capture_png("/dev/full"), "cannot write /dev/full: No space left on device");
+              "cannot write '/nonexistent/zeplo/shot.png': No such file or directory");
+    EXPECT_EQ(pc_capture_png("/dev/full"), "cannot write '/dev/full': No space left on device");
     EXPECT_EQ(pc_capture_dump("/nonexistent/zeplo/frame.dump"),
-              "cannot write /nonexistent/zeplo/frame.dump: No such file or directory");
-    EXPECT_EQ(pc_capture_dump("/dev/full"), "cannot write /dev/full: No space left on device");
+              "cannot write '/nonexistent/zeplo/frame.dump': No such file or directory");
+    EXPECT_EQ(pc_capture_dump("/dev/full"), "cannot write '/dev/full': No space left on device");
+    // A long name is cut as a value is.
+    const std::string deep = "/nonexistent/" + std::string(200, 'd') + "/shot.png";
+    EXPECT_EQ(pc_capture_png(deep), "cannot write " + cli_quoted(deep) + ": No such file or directory");
+    EXPECT_EQ(cli_quoted(deep).size(), 45U);
 }
 
 class ScriptCapture : public HostTest {};
@@ -97,7 +102,7 @@ TEST_F(ScriptCapture, AFailedShotNamesTheScriptLineAndTheRunGoesOn) {
     ::testing::internal::CaptureStderr();
     pc_clock_wait_us(12'000);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(said, EndsWith(".script:2: cannot write /dev/full: No space left on device\n"));
+    EXPECT_THAT(said, EndsWith(":2: cannot write '/dev/full': No space left on device\n"));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
     EXPECT_TRUE(pc_output_failed());
     EXPECT_EQ(std::filesystem::file_size(dump), 64'768U);

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "host_fixture.h"
+#include "platform/cli/command_line.h"
 #include "platform/host.h"
 #include "platform/hosts/script.h"
 
@@ -75,6 +79,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"wait 10ms", "'10ms' is not a number of milliseconds"},
         {"wait 99999999999", "'99999999999' is not a number of milliseconds"},
         {"wait 1 2", "too many arguments: wait MS"},
+        {"wait 4294967295", "the waits add up to more than 4 hours, the longest a script may run"},
         {"move 10", "move needs X Y"},
         {"move 320 0", "X must be a screen pixel 0..319, not '320'"},
         {"move 0 200", "Y must be a screen pixel 0..199, not '200'"},
@@ -104,21 +109,36 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
     }
 }
 
+// Four hours of waits, a click's hold included, and no more: a script ends in a time someone can wait for.
+TEST(ScriptParse, TheWaitsAddUpToFourHoursAtMost) {
+    EXPECT_EQ(script_parse("s", "wait 14399000\nwait 950\nclick 1 2\n").end_us, SCRIPT_MAX_US);
+    try {
+        script_parse("s", "wait 14400000\nclick 1 2\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const HostScriptError& error) {
+        EXPECT_EQ(error.message, "s:2: the waits add up to more than 4 hours, the longest a script may run");
+    }
+}
+
 TEST(ScriptParse, ALineOfFourKiBIsTaken) {
     EXPECT_EQ(script_parse("play.txt", "wait 5 #" + std::string(4088, ' ') + "\n").end_us, 5000u);
 }
 
-// A file that is no script is refused before anything of it is kept, /dev/zero after its first 64 MiB.
+// A file that is no script is refused before anything of it is kept, one longer than 64 MiB unread.
 TEST(ScriptLoad, AFileThatIsNoScriptIsRefusedWithItsReason) {
     const auto directory = std::filesystem::temp_directory_path();
+    const auto longer = directory / ("zeplo-long-" + std::to_string(::getpid()) + ".script");
+    std::ofstream(longer).put('\n');
+    std::filesystem::resize_file(longer, SCRIPT_MAX_BYTES + 1);
     struct Case {
         std::filesystem::path file;
         std::string message;
     };
     const Case cases[] = {
-        {"/nonexistent/zeplo/script.txt", "/nonexistent/zeplo/script.txt: cannot read it: No such file or directory"},
-        {directory, directory.string() + ": a directory, not a script"},
-        {"/dev/zero", "/dev/zero: longer than a script may be (64 MiB)"},
+        {"/nonexistent/zeplo/script.txt", "'/nonexistent/zeplo/script.txt': No such file or directory"},
+        {directory, cli_quoted(directory.string()) + ": a directory, not a regular file"},
+        {"/dev/zero", "'/dev/zero': a character device, not a regular file"},
+        {longer, cli_quoted(longer.string()) + ": longer than a script may be (64 MiB)"},
     };
     for (const Case& c : cases) {
         try {
@@ -128,6 +148,7 @@ TEST(ScriptLoad, AFileThatIsNoScriptIsRefusedWithItsReason) {
             EXPECT_EQ(error.message, c.message);
         }
     }
+    std::filesystem::remove(longer);
 }
 
 class ScriptStart : public HostTest {};
@@ -143,7 +164,7 @@ TEST_F(ScriptStart, AMalformedLineStopsTheStartBeforeAnythingRuns) {
         pc_host_start(options);
         ADD_FAILURE() << "started";
     } catch (const HostScriptError& error) {
-        EXPECT_THAT(error.message, StartsWith(script.string() + ":3: "));
+        EXPECT_THAT(error.message, StartsWith(cli_quoted(script.string()) + ":3: "));
     }
     EXPECT_FALSE(pc_host_running());
     EXPECT_FALSE(std::filesystem::exists(shot));

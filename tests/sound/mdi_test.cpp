@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/files.h"
 #include "sound/mdi.h"
 #include "sound/mdi_file.h"
@@ -477,7 +478,8 @@ TEST_F(MdiTest, ARefusedSongGetsOneLineNamingTheFileAndTheOffset) {
     ::testing::internal::CaptureStderr();
     const std::string name = write_song("song.mdi", malformed_cases()[8].bytes);
     EXPECT_EQ(mdi_play(name), MDI_BAD_SONG);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), name + ": offset 26: track has no end-of-track event\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              cli_quoted(name) + ": offset 26: track has no end-of-track event\n");
     // Bytes have no file to name: their caller knows where they came from, and says so if it must.
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(mdi_play_bytes(malformed_cases()[8].bytes), MDI_BAD_SONG);

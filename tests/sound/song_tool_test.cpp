@@ -1,9 +1,12 @@
 // zeplo-song: render through the game's player and chip, dump with the player's reader.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
 #include "program_run.h"
 #include "sound_fixture.h"
 
@@ -61,7 +64,7 @@ TEST_F(SongToolTest, DumpListsEveryEventWithItsTime) {
 
 TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     const std::string file = write_song("bad.mdi", song(120, {track({event(0, {0x90, 60, 100})})}));
-    const std::string expected = file + ": offset 26: track has no end-of-track event\n";
+    const std::string expected = "zeplo-song: " + cli_quoted(file) + ": offset 26: track has no end-of-track event\n";
     const ProgramRun dumped = run({"dump", file});
     EXPECT_EQ(dumped.status, 1);
     EXPECT_EQ(dumped.err, expected);
@@ -78,15 +81,19 @@ TEST_F(SongToolTest, BadFilesGetOneLineAndFail) {
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
 }
 
-// An endless input ends with one line: the dump reads no more than the player's 64,000 bytes and one more, the
-// converter no more than 16 MiB of MIDI.
-TEST_F(SongToolTest, AnEndlessFileIsReadOnlyAsFarAsItsFormatReaches) {
-    const ProgramRun dumped = run({"dump", "/dev/zero"});
+// A file of a GiB ends with one line: the dump reads no more than the player's 64,000 bytes and one more, the
+// converter refuses more than 16 MiB of MIDI unread.
+TEST_F(SongToolTest, AHugeFileIsReadOnlyAsFarAsItsFormatReaches) {
+    const std::filesystem::path huge = dir_ / "huge.mdi";
+    std::ofstream(huge).put('\0');
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    const ProgramRun dumped = run({"dump", huge.string()});
     EXPECT_EQ(dumped.status, 1);
-    EXPECT_EQ(dumped.err, "/dev/zero: offset 0: not a song: no MThd header\n");
-    const ProgramRun converted = run({"convert", "/dev/zero", (dir_ / "out.mdi").string()});
+    EXPECT_EQ(dumped.err, "zeplo-song: " + cli_quoted(huge.string()) + ": offset 0: not a song: no MThd header\n");
+    const ProgramRun converted = run({"convert", huge.string(), (dir_ / "out.mdi").string()});
     EXPECT_EQ(converted.status, 1);
-    EXPECT_EQ(converted.err, "zeplo-song: /dev/zero: longer than 16 MiB; not a MIDI file for a song\n");
+    EXPECT_EQ(converted.err,
+              "zeplo-song: " + cli_quoted(huge.string()) + ": longer than 16 MiB; not a MIDI file for a song\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.mdi"));
 }
 

@@ -84,7 +84,8 @@ TEST_F(Tool, ImportReadsNonFilesAndRefusesUnfairPuzzles) {
         const Run imported = run({"import", file});
         EXPECT_EQ(imported.status, c.err.empty() ? 0 : 1) << c.name;
         EXPECT_EQ(imported.out, c.out) << c.name;
-        EXPECT_EQ(imported.err, c.err.empty() ? "" : "zeplo-stages: " + file + ": " + c.err + "\n") << c.name;
+        EXPECT_EQ(imported.err, c.err.empty() ? "" : "zeplo-stages: " + cli_quoted(file) + ": " + c.err + "\n")
+            << c.name;
     }
 }
 
@@ -115,14 +116,14 @@ TEST_F(Tool, ImportNumbersThePrintedPuzzlesAndMarksThoseThatNeedGuessing) {
     EXPECT_EQ(imported.out, game_stage_text_write_stage(40, "", filled) + "\n# needs guessing\n" +
                                 game_stage_text_write_stage(41, "guess", guessing) + "\n");
     EXPECT_EQ(imported.err,
-              "zeplo-stages: " + path("missing.non") + ": cannot open: No such file or directory\n" +
-                  "zeplo-stages: 11x11:3: a description holds 22 lines (11 columns, then 11 rows), not 1\n");
+              "zeplo-stages: " + named("missing.non") + ": No such file or directory\n" +
+                  "zeplo-stages: '11x11:3': a description holds 22 lines (11 columns, then 11 rows), not 1\n");
 
     // The numbers end at 99; what does not fit is refused, and a wrong number is a usage error.
     const Run last = run({"import", "--first", "99", full, full});
     EXPECT_EQ(last.status, 1);
     EXPECT_EQ(last.out, game_stage_text_write_stage(99, "", filled) + "\n");
-    EXPECT_EQ(last.err, "zeplo-stages: " + full + ": no stage number left; the last is 99\n");
+    EXPECT_EQ(last.err, "zeplo-stages: " + cli_quoted(full) + ": no stage number left; the last is 99\n");
     EXPECT_EQ(run({"import", "--first", "100", full}).status, 2);
 }
 

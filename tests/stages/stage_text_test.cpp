@@ -58,6 +58,12 @@ TEST(StageText, AcceptsWindowsLineEnds) {
     const StageSourceResult parsed = game_stage_text_parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.source.stages, source.stages);
+    // A title that ends in CR loses it, so that writing it again and reading it back gives the same title.
+    text.replace(text.find("\r\n"), 2, "\r\r\n");
+    const StageSourceResult doubled = game_stage_text_parse(text);
+    ASSERT_TRUE(doubled.ok) << doubled.error;
+    EXPECT_EQ(doubled.source.titles[0], source.titles[0]);
+    EXPECT_EQ(game_stage_text_parse(game_stage_text_write(doubled.source)).source.titles, doubled.source.titles);
 }
 
 TEST(StageText, NamesTheLineOfTheFirstFault) {

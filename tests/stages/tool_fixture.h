@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
 #include "program_run.h"
 
 class Tool : public ::testing::Test {
@@ -36,6 +37,8 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
     }
     std::string path(const std::string& name) const { return (directory_ / name).string(); }
+    // The file as the tool names it in a message: quoted, and cut as a value is.
+    std::string named(const std::string& name) const { return cli_quoted(path(name)); }
 
     // Dumps the stage file, builds the text again and compares the bytes.
     void expect_round_trip(const std::string& stage_file) const {

@@ -58,21 +58,26 @@ TEST_F(Tool, BuildNamesTheFileAndLineOfAFault) {
     write(path("bad.txt"), source);
     const Run bad = run({"build", path("bad.txt"), path("never.stg")});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, path("bad.txt") + ":2: cell 5 is '-', not '#' (filled), '.' (empty) or 'x' (marked)\n");
+    EXPECT_EQ(bad.err, "zeplo-stages: " + named("bad.txt") +
+                           ":2: cell 5 is '-', not '#' (filled), '.' (empty) or 'x' (marked)\n");
     EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
 }
 
-// A source has no size of its own: past 1 MiB the tool stops reading and says so, even on an endless file.
+// A source has no size of its own: past 1 MiB the tool refuses the file unread and says so, even a file of a GiB.
 TEST_F(Tool, AnInputOverOneMiBIsRefusedUnreadInOneLine) {
-    const Run endless = run({"build", "/dev/zero", path("never.stg")});
-    EXPECT_EQ(endless.status, 1);
-    EXPECT_EQ(endless.err, "/dev/zero: over 1 MiB, longer than any stage source or puzzle file\n");
+    write(path("huge.txt"), "stage 0:\n");
+    std::filesystem::resize_file(path("huge.txt"), std::uintmax_t{1} << 30);
+    const Run huge = run({"build", path("huge.txt"), path("never.stg")});
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err,
+              "zeplo-stages: " + named("huge.txt") + ": over 1 MiB, longer than any stage source or puzzle file\n");
     EXPECT_FALSE(std::filesystem::exists(path("never.stg")));
     // import says so in one line too, and nothing more.
     write(path("long.non"), std::string((std::size_t{1} << 20) + 1, '#'));
     const Run long_import = run({"import", path("long.non")});
     EXPECT_EQ(long_import.status, 1);
-    EXPECT_EQ(long_import.err, path("long.non") + ": over 1 MiB, longer than any stage source or puzzle file\n");
+    EXPECT_EQ(long_import.err,
+              "zeplo-stages: " + named("long.non") + ": over 1 MiB, longer than any stage source or puzzle file\n");
 }
 
 TEST_F(Tool, CheckClassifiesEveryStageAndFailsOnAnyNotUnique) {
@@ -145,7 +150,7 @@ TEST_F(Tool, SolvePrintsTheClassAndTheSolutions) {
 
 TEST_F(Tool, ImportFixPrintsTheFixedStageAndListsTheChangedCells) {
     const std::string pairs = "11x11:1/1/0/0/0/0/0/0/0/1/1/1/1/0/0/0/0/0/0/0/1/1";
-    EXPECT_EQ(run({"import", pairs}).err, "zeplo-stages: " + pairs + ": several solutions\n");
+    EXPECT_EQ(run({"import", pairs}).err, "zeplo-stages: " + cli_quoted(pairs) + ": several solutions\n");
     const Run fixed = run({"import", "--fix", "--first", "4", pairs});
     EXPECT_EQ(fixed.status, 0);
     EXPECT_EQ(fixed.out, "stage 4:\n"
@@ -160,15 +165,36 @@ TEST_F(Tool, ImportFixPrintsTheFixedStageAndListsTheChangedCells) {
                          "...........\n"
                          "...........\n"
                          "..........#\n\n");
-    EXPECT_EQ(fixed.err,
-              pairs + ": row 2, column 1: empty → filled\n" + pairs + ": row 10, column 10: filled → empty\n");
+    EXPECT_EQ(fixed.err, "zeplo-stages: " + cli_quoted(pairs) + ": row 2, column 1: empty → filled\nzeplo-stages: " +
+                             cli_quoted(pairs) + ": row 10, column 10: filled → empty\n");
     // A puzzle that needs no fix is printed as it is, without a line on stderr.
     const Run fit = run({"import", "--fix", "11x11:1/0/0/0/0/0/0/0/0/0/0/1/0/0/0/0/0/0/0/0/0/0"});
     EXPECT_EQ(fit.status, 0);
     EXPECT_TRUE(fit.out.starts_with("stage 0:\n#..........\n")) << fit.out;
     EXPECT_EQ(fit.err, "");
     EXPECT_EQ(run({"import", "--fix", "11x11:3/////////////////////"}).err,
-              "zeplo-stages: 11x11:3/////////////////////: no solution\n");
+              "zeplo-stages: '11x11:3/////////////////////': no solution\n");
+}
+
+// import's options stand anywhere among its inputs, each once; a negative number is a bad value, not an option.
+TEST_F(Tool, OptionsStandAnywhereOnceAndANegativeNumberIsABadValue) {
+    const std::string full = "11x11:11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11/11";
+    const Run after = run({"import", full, "--first", "7"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(after.out.starts_with("stage 7:\n")) << after.out;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"import", "--first", "1", "--first", "2", full},
+         "--first is given twice; import numbers its stages from one N"},
+        {{"import", full, "--first"}, "--first needs a stage number N"},
+        {{"import", "--first", "-1", full}, "bad value '-1': a stage number is 0..99"},
+        {{"show", path("x.stg"), "-1"}, "bad value '-1': a stage number is 0..99"},
+        {{"export", path("x.stg"), "-3", "--as", "non", path("x.non")}, "bad value '-3': a stage number is 0..99"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Run wrong = run(args);
+        EXPECT_EQ(wrong.status, 2) << message;
+        EXPECT_EQ(wrong.err, "zeplo-stages: " + message + "\nTry 'zeplo-stages --help' for more information.\n");
+    }
 }
 
 TEST_F(Tool, GenerateGivesTheSameSourceForASeedAndCheckPassesIt) {

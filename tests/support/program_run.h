@@ -3,8 +3,11 @@
 // quotes and all.
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,15 @@ struct ProgramRun {
     int status;  // the exit status, or -1 when a signal ended it or it could not start
     std::string out;
     std::string err;
-    long peak_kib;  // its peak resident memory
+    long peak_kib;           // its peak resident memory
+    bool timed_out = false;  // it was still running when the time given ran out, and was killed
 };
 
 // Runs `argv[0]` (found on PATH when it names no folder) with the rest as its arguments, in `folder` when one is
-// given, and with stdin from /dev/null; what it writes to stdout and stderr is caught apart.
-inline ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder = {}) {
+// given, and with stdin from /dev/null; what it writes to stdout and stderr is caught apart. With a `timeout`,
+// a program still running when it ends is killed (status -1, timed_out).
+inline ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder = {},
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
     std::array<int, 2> out_pipe{};
     std::array<int, 2> err_pipe{};
     if (::pipe2(out_pipe.data(), O_CLOEXEC) != 0) return {-1, "", "pipe failed", 0};
@@ -55,8 +61,20 @@ inline ProgramRun run_program(const std::vector<std::string>& argv, const std::f
     std::array<pollfd, 2> reading{pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
     std::array<std::string*, 2> into{&run.out, &run.err};
     std::array<char, 4096> buffer{};
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds::zero());
     while (reading[0].fd >= 0 || reading[1].fd >= 0) {
-        if (::poll(reading.data(), reading.size(), -1) < 0) continue;
+        int wait_ms = -1;
+        if (timeout && spawned == 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 && !run.timed_out) {
+                // The pipes close when it dies, and the loop ends as for any other end.
+                ::kill(child, SIGKILL);
+                run.timed_out = true;
+            }
+            wait_ms = run.timed_out ? -1 : static_cast<int>(left.count());
+        }
+        if (::poll(reading.data(), reading.size(), wait_ms) < 0) continue;
         for (std::size_t i = 0; i < reading.size(); ++i) {
             if (reading[i].fd < 0 || reading[i].revents == 0) continue;
             const ssize_t got = ::read(reading[i].fd, buffer.data(), buffer.size());

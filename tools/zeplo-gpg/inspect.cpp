@@ -16,20 +16,14 @@ namespace {
 // The directory of the file, or a FileError for a file that the loader would refuse or that is cut short.
 PictureFileInfo read_info(std::string_view file, bool complete_or_fail) {
     PictureFileInfo info;
-    const std::uint16_t result = gfx_read_picture_info(file, info);
-    if (result == PIC_CANNOT_OPEN) {
-        throw FileError{std::string(file) + ": cannot open"};
-    }
-    if (result == PIC_BAD_SIGNATURE) {
-        throw FileError{std::string(file) + ": not a picture file (no \"Game13h Picture\" signature)"};
-    }
+    gpg_check_picture_file(file, gfx_read_picture_info(file, info));
     if (complete_or_fail) {
         for (std::size_t n = 0; n < info.pictures.size(); ++n) {
             if (!info.pictures[n].present) {
-                throw FileError{std::string(file) + ": picture " + std::to_string(n) + " is missing"};
+                throw FileError{cli_quoted(file) + ": picture " + std::to_string(n) + " is missing"};
             }
             if (!info.pictures[n].complete) {
-                throw FileError{std::string(file) + ": picture " + std::to_string(n) + " is cut short"};
+                throw FileError{cli_quoted(file) + ": picture " + std::to_string(n) + " is cut short"};
             }
         }
     }
@@ -71,7 +65,7 @@ int gpg_info(Args args) {
         complete = complete && picture.complete;
     }
     if (!complete) {
-        std::cerr << "zeplo-gpg: " << args[0] << ": some pictures are cut short or missing\n";
+        cli_print_error(cli_quoted(args[0]) + ": some pictures are cut short or missing");
         return 1;
     }
     return 0;
@@ -88,7 +82,7 @@ int gpg_unpack(Args args) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        throw FileError{dir.string() + ": " + error.message()};
+        throw FileError{cli_quoted(dir.string()) + ": " + error.message()};
     }
     const std::string stem = std::filesystem::path{file}.stem().string();
     // Each picture through the game's own loader, its palette into the program palette instead of the DAC.

@@ -1,9 +1,10 @@
 // zeplo-gpg: looks into, unpacks, packs and shows picture files.
 #include <array>
-#include <iostream>
 #include <string>
 
 #include "commands.h"
+#include "gfx/picture.h"
+#include "platform/devices/files.h"
 #include "platform/host.h"
 
 namespace {
@@ -41,9 +42,18 @@ constexpr std::array<Command, 4> COMMANDS{{
 
 void gpg_refuse_options(Args args) {
     for (const std::string_view arg : args) {
-        if (arg.size() > 1 && arg.front() == '-') {
+        if (cli_is_option(arg)) {
             throw cli_unknown_option(arg);
         }
+    }
+}
+
+void gpg_check_picture_file(std::string_view file, std::uint16_t result) {
+    if (result == PIC_CANNOT_OPEN) {
+        throw FileError{cli_quoted(file) + ": " + pc_files_open_fault()};
+    }
+    if (result == PIC_BAD_SIGNATURE) {
+        throw FileError{cli_quoted(file) + ": not a picture file (no \"Game13h Picture\" signature)"};
     }
 }
 
@@ -62,7 +72,7 @@ int run(Args args) {
         gpg_refuse_options(args.first(1));
         throw cli_unknown_command(args[0]);
     } catch (const FileError& error) {
-        std::cerr << "zeplo-gpg: " << error.message << '\n';
+        cli_print_error(error.message);
         return CLI_EXIT_FAILURE;
     }
 }

@@ -59,15 +59,15 @@ Picture read_picture(const std::string& file) {
         throw FileError{error.message};
     }
     if (image.width != SCREEN_WIDTH || image.height != SCREEN_HEIGHT) {
-        throw FileError{file + ": is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                        ", a picture must be 320 x 200"};
+        throw FileError{cli_quoted(file) + ": is " + std::to_string(image.width) + " x " +
+                        std::to_string(image.height) + ", a picture must be 320 x 200"};
     }
     Picture picture;
     if (image.indexed) {
         picture.pixels = std::move(image.pixels);
         picture.palette = palette_from_rgb(image.palette);
     } else if (!index_colours(image, picture)) {
-        throw FileError{file + ": has more than 256 colours"};
+        throw FileError{cli_quoted(file) + ": has more than 256 colours"};
     }
     return picture;
 }

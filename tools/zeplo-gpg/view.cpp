@@ -27,14 +27,9 @@ std::uint16_t picture_number(std::string_view text) {
 // The loader's own checks, before the screen opens, so that a mistake is told on the terminal.
 void check_picture(std::string_view file, std::uint16_t n) {
     PictureFileInfo info;
-    switch (gfx_read_picture_info(file, info)) {
-    case PIC_CANNOT_OPEN: throw FileError{std::string(file) + ": cannot open"};
-    case PIC_BAD_SIGNATURE:
-        throw FileError{std::string(file) + ": not a picture file (no \"Game13h Picture\" signature)"};
-    default:
-        if (n >= info.pictures.size()) {
-            throw FileError{std::string(file) + ": has no picture " + std::to_string(n)};
-        }
+    gpg_check_picture_file(file, gfx_read_picture_info(file, info));
+    if (n >= info.pictures.size()) {
+        throw FileError{cli_quoted(file) + ": has no picture " + std::to_string(n)};
     }
 }
 
@@ -69,7 +64,9 @@ int gpg_view(Args args) {
     try {
         pc_host_start(options);
     } catch (const HostScriptError& error) {
-        throw CliUsageError{error.message};
+        // As the game says it: a script that cannot be one is a wrong command line, told in its one line.
+        cli_print_error(error.message);
+        return CLI_EXIT_USAGE;
     } catch (const std::runtime_error& error) {
         throw FileError{error.what()};
     }

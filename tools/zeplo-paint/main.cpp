@@ -7,12 +7,11 @@
 // --icon writes the 64 x 64 desktop icon as a PNG.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "gfx/picture.h"
@@ -72,13 +71,14 @@ int run(CliArgs args) {
     std::filesystem::path png_dir;
     std::filesystem::path icon;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        // An empty value names no file: it is a missing one, not a quiet "no output".
         if (args[i] == "--png") {
-            if (i + 1 >= args.size()) throw CliUsageError{"--png needs a directory"};
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw CliUsageError{"--png needs a directory"};
             png_dir = args[++i];
         } else if (args[i] == "--icon") {
-            if (i + 1 >= args.size()) throw CliUsageError{"--icon needs a file"};
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw CliUsageError{"--icon needs a file"};
             icon = args[++i];
-        } else if (args[i].size() > 1 && args[i].starts_with("-")) {
+        } else if (cli_is_option(args[i])) {
             throw cli_unknown_option(args[i]);
         } else if (output.empty()) {
             output = args[i];
@@ -100,25 +100,25 @@ int run(CliArgs args) {
     const std::vector<std::uint8_t> file = gfx_write_picture_file(sources);
     std::string message;
     if (!pc_output_write_file(output, file, message)) {
-        std::fprintf(stderr, "zeplo-paint: %s\n", message.c_str());
+        cli_print_error(message);
         return 1;
     }
-    if (!png_dir.empty() || !icon.empty()) {
-        try {
-            if (!png_dir.empty()) {
-                std::filesystem::create_directories(png_dir);
-                for (std::size_t n = 0; n < frames.size(); ++n) {
-                    write_png(png_dir / ("picture-" + std::to_string(n) + ".png"), frames[n]);
-                }
+    try {
+        if (!png_dir.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(png_dir, error);
+            if (error) {
+                cli_print_error("cannot make the directory " + cli_quoted(png_dir.string()) + ": " + error.message());
+                return 1;
             }
-            if (!icon.empty()) write_icon(icon);
-        } catch (const PngError& error) {
-            std::fprintf(stderr, "zeplo-paint: %s\n", error.message.c_str());
-            return 1;
-        } catch (const std::filesystem::filesystem_error& error) {
-            std::fprintf(stderr, "zeplo-paint: %s\n", error.what());
-            return 1;
+            for (std::size_t n = 0; n < frames.size(); ++n) {
+                write_png(png_dir / ("picture-" + std::to_string(n) + ".png"), frames[n]);
+            }
         }
+        if (!icon.empty()) write_icon(icon);
+    } catch (const PngError& error) {
+        cli_print_error(error.message);
+        return 1;
     }
     gfx_free_pages();
     return 0;

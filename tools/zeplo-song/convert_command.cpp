@@ -1,7 +1,4 @@
 // `zeplo-song convert IN.mid OUT.mdi`: the command-line face of the MIDI converter.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,23 +16,24 @@ int song_command_convert(std::span<const std::string_view> args) {
     const std::string out_name(args[1]);
     // MIDI files have no size limit of their own; a song for the game is far smaller than this.
     constexpr std::size_t MAX_MIDI_BYTES = std::size_t{16} << 20;
-    const auto read = pc_files_read_prefix(in_name, MAX_MIDI_BYTES);
-    if (!read) {
-        std::fprintf(stderr, "zeplo-song: cannot open %s: %s\n", in_name.c_str(), std::strerror(errno));
+    const FileRead read = pc_files_read(in_name, MAX_MIDI_BYTES, FileExtent::whole);
+    const std::string in = cli_quoted(in_name);
+    if (!read.ok()) {
+        cli_print_error(in + ": " + read.fault);
         return 1;
     }
-    if (read->longer) {
-        std::fprintf(stderr, "zeplo-song: %s: longer than 16 MiB; not a MIDI file for a song\n", in_name.c_str());
+    if (read.longer) {
+        cli_print_error(in + ": longer than 16 MiB; not a MIDI file for a song");
         return 1;
     }
-    const ConvertResult result = convert_midi(read->bytes);
+    const ConvertResult result = convert_midi(read.bytes);
     if (!result.error.empty()) {
-        std::fprintf(stderr, "zeplo-song: %s: %s\n", in_name.c_str(), result.error.c_str());
+        cli_print_error(in + ": " + result.error);
         return 1;
     }
     std::string message;
     if (!pc_output_write_file(out_name, result.mdi, message)) {
-        std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
+        cli_print_error(message);
         return 1;
     }
     if (!result.steps.empty()) {
@@ -43,15 +41,15 @@ int song_command_convert(std::span<const std::string_view> args) {
         for (const std::string& step : result.steps) {
             steps += (steps.empty() ? "" : "; ") + step;
         }
-        std::fprintf(stderr, "zeplo-song: %s: to fit the player's 64000 bytes: %s\n", in_name.c_str(), steps.c_str());
+        cli_print_error(in + ": to fit the player's 64000 bytes: " + steps);
     }
     if (result.stolen > 0) {
-        std::fprintf(stderr, "zeplo-song: %s: %d of %d notes cut short for want of a free voice\n", in_name.c_str(),
-                     result.stolen, result.notes + result.dropped);
+        cli_print_error(in + ": " + std::to_string(result.stolen) + " of " +
+                        std::to_string(result.notes + result.dropped) + " notes cut short for want of a free voice");
     }
     if (result.dropped > 0) {
-        std::fprintf(stderr, "zeplo-song: %s: %d of %d notes left out to fit\n", in_name.c_str(), result.dropped,
-                     result.notes + result.dropped);
+        cli_print_error(in + ": " + std::to_string(result.dropped) + " of " +
+                        std::to_string(result.notes + result.dropped) + " notes left out to fit");
     }
     return 0;
 }

@@ -1,9 +1,7 @@
 // zeplo-song dump: the header, the tracks and every event with its absolute time, read with the player's
 // own song reader.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -15,13 +13,12 @@ namespace {
 
 // The first bytes of a song file, as many as the player looks at: one past its 64,000 tells a longer file.
 std::optional<std::vector<std::uint8_t>> read_song_bytes(std::string_view file) {
-    auto read = pc_files_read_prefix(std::string(file), MDI_MAX_SONG_BYTES + 1);
-    if (!read) {
-        std::fprintf(stderr, "%.*s: cannot read the file: %s\n", static_cast<int>(file.size()), file.data(),
-                     std::strerror(errno));
+    FileRead read = pc_files_read(std::string(file), MDI_MAX_SONG_BYTES + 1, FileExtent::prefix);
+    if (!read.ok()) {
+        cli_print_error(cli_quoted(file) + ": " + read.fault);
         return std::nullopt;
     }
-    return std::move(read->bytes);
+    return std::move(read.bytes);
 }
 
 void print_channel(MdiBytes song, const MdiMessage& m) {
@@ -89,7 +86,7 @@ int song_command_dump(std::span<const std::string_view> args) {
     if (args.size() != 1) {
         throw CliUsageError{"dump takes IN.mdi"};
     }
-    if (args[0].size() > 1 && args[0].starts_with("-")) {
+    if (cli_is_option(args[0])) {
         throw cli_unknown_option(args[0]);
     }
     const std::string_view file = args[0];

@@ -1,7 +1,6 @@
 // zeplo-song render: plays a song offline through the game's player, timer service and FM chip, as the
 // headless host runs them, and captures the sound as a WAV file.
 #include <charconv>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -20,7 +19,7 @@ constexpr double MAX_SECONDS = 24.0 * 3600.0;
 constexpr std::string_view RENDER_TAKES = "render takes IN.mdi and OUT.wav";
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "zeplo-song: %s\n", message.c_str());
+    cli_print_error(message);
     return 1;
 }
 
@@ -56,7 +55,7 @@ int song_command_render(std::span<const std::string_view> args) {
             } else {
                 throw CliUsageError{"--opl needs nuked or mame, not " + cli_quoted(value)};
             }
-        } else if (args[i].size() > 1 && args[i].starts_with("-")) {
+        } else if (cli_is_option(args[i])) {
             throw cli_unknown_option(args[i]);
         } else {
             files.push_back(args[i]);
@@ -79,7 +78,7 @@ int song_command_render(std::span<const std::string_view> args) {
         return fail(error.what());
     }
     if (result != MDI_OK) {
-        return fail(std::string(files[0]) + ": the player refused the song (result " + std::to_string(result) + ")");
+        return fail(cli_quoted(files[0]) + ": the player refused the song (result " + std::to_string(result) + ")");
     }
     return pc_output_failed() ? 1 : 0;
 }

@@ -11,17 +11,17 @@
 
 inline constexpr int EXIT_FAULT = CLI_EXIT_FAILURE;  // a file or stage is not as it should be
 
-// Why `path` could not be opened, for the line that names it ("cannot open: No such file or directory", "not a
-// regular file"); errno as the failed open left it.
-std::string stages_open_fault(const std::string& path);
-// The whole file, at most 1 MiB of it, or nothing after one line "PATH: why" on stderr.
+// One line on stderr about a file: "zeplo-stages: 'PATH': what".
+void stages_report(const std::string& path, const std::string& what);
+// The whole file, at most 1 MiB of it, or nothing after one line "zeplo-stages: 'PATH': why" on stderr (a FIFO
+// or a directory is refused at once).
 std::optional<std::string> stages_read_text(const std::string& path);
 // A stage source or a stage file of exactly 100 stages, or nothing after one line on stderr.
 std::optional<StageSource> stages_read_any(const std::string& path);
-// A stage number 0..99; throws CliUsageError for anything else.
+// A stage number 0..99; throws CliUsageError "bad value 'TEXT': ..." for anything else.
 int stages_parse_number(const std::string& text);
 
-// import [--first N] IN...: prints a stage source block for each puzzle.
+// import [--first N] [--fix] IN...: prints a stage source block for each puzzle; the options may stand anywhere.
 int stages_import(const std::vector<std::string>& args);
 // generate [--count N] [--seed S] [--difficulty D] [--style S] [--first N]: prints a stage source of new puzzles.
 int stages_generate(const std::vector<std::string>& args);

@@ -2,7 +2,6 @@
 // programs; import reads each of them back into the same stage.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -32,7 +31,7 @@ constexpr std::array<FormatName, 3> FORMATS = {{
 bool write_text(const std::filesystem::path& path, const std::string& text) {
     std::string message;
     if (!pc_output_write_file(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, message)) {
-        std::fprintf(stderr, "%s\n", message.c_str());
+        cli_print_error(message);
         return false;
     }
     return true;
@@ -48,7 +47,7 @@ bool write_stage(const StageSource& source, int stage, Format format, const std:
             stage_png_write(path, cells);
             return true;
         } catch (const PngError& error) {
-            std::fprintf(stderr, "%s\n", error.message.c_str());
+            cli_print_error(error.message);
             return false;
         }
     }
@@ -60,7 +59,7 @@ bool write_stage(const StageSource& source, int stage, Format format, const std:
 int stages_export(const std::vector<std::string>& args) {
     if (args.size() != 5 || args[2] != "--as") {
         for (const std::string& arg : args) {
-            if (arg.size() > 1 && arg.starts_with("-") && arg != "--as") {
+            if (cli_is_option(arg) && arg != "--as") {
                 throw cli_unknown_option(arg);
             }
         }
@@ -83,7 +82,7 @@ int stages_export(const std::vector<std::string>& args) {
     std::error_code error;
     std::filesystem::create_directories(out, error);
     if (error) {
-        std::fprintf(stderr, "%s: cannot make the directory: %s\n", out.c_str(), error.message().c_str());
+        stages_report(out.string(), "cannot make the directory: " + error.message());
         return EXIT_FAULT;
     }
     // Two-digit names, so that a shell's sorted "*" gives the stages back in their order.

@@ -26,15 +26,12 @@ using Loaded = std::variant<Puzzle, std::string>;
 
 constexpr std::string_view PNG_SIGNATURE = "\x89PNG";
 
-// An argument that is no file and begins "WxH:" is a description; a file is a picture when it is a PNG, a
-// description when its text is one, else a .non file.
+// An argument that names nothing and begins "WxH:" is a description; a file is a picture when it is a PNG, a
+// description when its text is one, else a .non file. Each file is read once.
 Loaded load(const std::string& input) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(input, error)) {
-        const bool description = !input.empty() && input[0] >= '0' && input[0] <= '9' && input.find(':') != input.npos;
-        if (!description) {
-            return stages_open_fault(input);
-        }
+    const bool description = !input.empty() && input[0] >= '0' && input[0] <= '9' && input.find(':') != input.npos;
+    if (description && !std::filesystem::exists(std::filesystem::symlink_status(input, error))) {
         DescriptionResult parsed = description_parse(input);
         return parsed.ok ? Loaded{Puzzle{parsed.clues, "", std::nullopt}} : Loaded{parsed.error};
     }
@@ -44,7 +41,8 @@ Loaded load(const std::string& input) {
         return std::string{};
     }
     if (text->starts_with(PNG_SIGNATURE)) {
-        const StagePngResult picture = stage_png_read(input);
+        const StagePngResult picture =
+            stage_png_decode({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()});
         return picture.ok ? Loaded{Puzzle{game_clue_set_of(picture.cells), title, picture.cells}}
                           : Loaded{picture.error};
     }
@@ -71,52 +69,52 @@ std::optional<Stage> picture_to_fix(const Puzzle& puzzle, const SolveResult& sol
 void list_changes(const std::string& input, const FixResult& fix, const Stage& before) {
     std::fflush(stdout);
     for (const std::size_t cell : fix.changed) {
-        std::fprintf(stderr, "%s: row %zu, column %zu: %s\n", input.c_str(), cell % GRID_SIZE + 1, cell / GRID_SIZE + 1,
-                     before[cell] == CELL_FILLED ? "filled → empty" : "empty → filled");
+        stages_report(input, "row " + std::to_string(cell % GRID_SIZE + 1) + ", column " +
+                                 std::to_string(cell / GRID_SIZE + 1) + ": " +
+                                 (before[cell] == CELL_FILLED ? "filled → empty" : "empty → filled"));
     }
     if (!fix.fewest) {
-        std::fprintf(stderr, "%s: %zu changes, perhaps not the fewest\n", input.c_str(), fix.changed.size());
+        stages_report(input, std::to_string(fix.changed.size()) + " changes, perhaps not the fewest");
     }
 }
 
 }  // namespace
 
 int stages_import(const std::vector<std::string>& args) {
-    std::size_t first_input = 0;
-    int next = 0;
+    // The options may stand anywhere among the inputs; each is given once.
+    std::vector<std::string> inputs;
+    std::optional<int> first;
     bool fix = false;
-    for (bool option = true; option && first_input < args.size();) {
-        if (args[first_input] == "--first") {
-            if (first_input + 1 == args.size()) {
-                throw CliUsageError{"import --first N needs a number and at least one input"};
+    for (std::size_t arg = 0; arg < args.size(); ++arg) {
+        if (args[arg] == "--first") {
+            if (first) {
+                throw CliUsageError{"--first is given twice; import numbers its stages from one N"};
             }
-            next = stages_parse_number(args[first_input + 1]);
-            first_input += 2;
-        } else if (args[first_input] == "--fix") {
+            if (arg + 1 == args.size()) {
+                throw CliUsageError{"--first needs a stage number N"};
+            }
+            first = stages_parse_number(args[++arg]);
+        } else if (args[arg] == "--fix") {
             fix = true;
-            ++first_input;
+        } else if (cli_is_option(args[arg])) {
+            throw cli_unknown_option(args[arg]);
         } else {
-            option = false;
+            inputs.push_back(args[arg]);
         }
     }
-    if (first_input == args.size()) {
+    if (inputs.empty()) {
         throw CliUsageError{"import takes at least one input"};
     }
-    for (std::size_t arg = first_input; arg < args.size(); ++arg) {
-        if (args[arg].starts_with("--")) {
-            throw cli_unknown_option(args[arg]);
-        }
-    }
+    int next = first.value_or(0);
     int status = 0;
     const auto refuse = [&](const std::string& input, const std::string& reason) {
         std::fflush(stdout);
         if (!reason.empty()) {
-            std::fprintf(stderr, "zeplo-stages: %s: %s\n", input.c_str(), reason.c_str());
+            stages_report(input, reason);
         }
         status = EXIT_FAULT;
     };
-    for (std::size_t arg = first_input; arg < args.size(); ++arg) {
-        const std::string& input = args[arg];
+    for (const std::string& input : inputs) {
         const Loaded loaded = load(input);
         if (const std::string* reason = std::get_if<std::string>(&loaded)) {
             refuse(input, *reason);

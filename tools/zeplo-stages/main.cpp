@@ -2,11 +2,9 @@
 // has exactly one solution that line logic finds, shows a stage with its clues, solves clue descriptions, and
 // brings puzzles in from other programs' formats and takes stages out to them.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -54,56 +52,42 @@ constexpr std::string_view USAGE =
 
 }  // namespace
 
-std::string stages_open_fault(const std::string& path) {
-    const int cause = errno;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return error ? "cannot open: " + error.message() : std::string{"not a regular file"};
-    }
-    return std::string{"cannot open: "} + std::strerror(cause);
+void stages_report(const std::string& path, const std::string& what) {
+    cli_print_error(cli_quoted(path) + ": " + what);
 }
 
 std::optional<std::string> stages_read_text(const std::string& path) {
-    const auto read = pc_files_read_prefix(path, STAGE_SOURCE_MAX_BYTES);
-    if (!read) {
-        std::fprintf(stderr, "zeplo-stages: %s: %s\n", path.c_str(), stages_open_fault(path).c_str());
+    const FileRead read = pc_files_read(path, STAGE_SOURCE_MAX_BYTES, FileExtent::whole);
+    if (!read.ok()) {
+        stages_report(path, read.fault);
         return std::nullopt;
     }
-    if (read->longer) {
-        std::fprintf(stderr, "%s: over 1 MiB, longer than any stage source or puzzle file\n", path.c_str());
+    if (read.longer) {
+        stages_report(path, "over 1 MiB, longer than any stage source or puzzle file");
         return std::nullopt;
     }
-    return std::string(read->bytes.begin(), read->bytes.end());
+    return std::string(read.bytes.begin(), read.bytes.end());
 }
 
 namespace {
 
-// A stage file read through the game's own loader; it must hold exactly the 100 stages.
-std::optional<StageSource> read_stage_file(const std::string& path) {
-    game_stages_init();
-    const std::optional<std::size_t> got = game_load_stages_from(path);
-    if (!got) {
-        std::fprintf(stderr, "zeplo-stages: %s: %s\n", path.c_str(), stages_open_fault(path).c_str());
-        return std::nullopt;
-    }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (*got != STAGE_FILE_BYTES || error || size != STAGE_FILE_BYTES) {
-        std::fprintf(stderr, "%s: %ju bytes; a stage file holds %zu\n", path.c_str(),
-                     static_cast<std::uintmax_t>(error ? *got : size), STAGE_FILE_BYTES);
+// The bytes of a stage file: exactly the 100 stages.
+std::optional<StageSource> read_stage_file(const std::string& path, std::string_view bytes) {
+    if (bytes.size() != STAGE_FILE_BYTES) {
+        stages_report(path,
+                      std::to_string(bytes.size()) + " bytes; a stage file holds " + std::to_string(STAGE_FILE_BYTES));
         return std::nullopt;
     }
     StageSource source;
-    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
-        source.stages[static_cast<std::size_t>(stage)] = game_stage(stage);
-    }
+    source.stages = game_stage_file_of(std::span<const std::uint8_t, STAGE_FILE_BYTES>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return source;
 }
 
 std::optional<StageSource> read_source(const std::string& path, const std::string& text) {
     const StageSourceResult parsed = game_stage_text_parse(text);
     if (!parsed.ok) {
-        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), parsed.error_line, parsed.error.c_str());
+        cli_print_error(cli_quoted(path) + ":" + std::to_string(parsed.error_line) + ": " + parsed.error);
         return std::nullopt;
     }
     return parsed.source;
@@ -117,14 +101,14 @@ std::optional<StageSource> stages_read_any(const std::string& path) {
     if (!text) {
         return std::nullopt;
     }
-    return game_stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path);
+    return game_stage_text_is_source(*text) ? read_source(path, *text) : read_stage_file(path, *text);
 }
 
 int stages_parse_number(const std::string& text) {
     int stage = -1;
     std::istringstream in(text);
     if (!(in >> stage) || !in.eof() || stage < 0 || stage >= STAGE_COUNT) {
-        throw CliUsageError{"stage number " + cli_quoted(text) + " is not 0..99"};
+        throw CliUsageError{"bad value " + cli_quoted(text) + ": a stage number is 0..99"};
     }
     return stage;
 }
@@ -145,17 +129,21 @@ int build(const std::string& source_path, const std::string& out_path) {
 }
 
 int dump(const std::string& path) {
-    const std::optional<StageSource> source = read_stage_file(path);
+    const std::optional<std::string> bytes = stages_read_text(path);
+    const std::optional<StageSource> source = bytes ? read_stage_file(path, *bytes) : std::nullopt;
     if (!source) {
         return EXIT_FAULT;
     }
     const long bad = game_stage_text_unwritable_byte(source->stages);
     if (bad >= 0) {
         const long cell = bad % GRID_CELLS;
-        std::fprintf(stderr, "%s: byte %d at offset %ld (stage %ld, column %ld, row %ld) is not 0, 1 or 2\n",
-                     path.c_str(),
-                     source->stages[static_cast<std::size_t>(bad / GRID_CELLS)][static_cast<std::size_t>(cell)], bad,
-                     bad / GRID_CELLS, cell / GRID_SIZE, cell % GRID_SIZE);
+        stages_report(
+            path, "byte " +
+                      std::to_string(
+                          source->stages[static_cast<std::size_t>(bad / GRID_CELLS)][static_cast<std::size_t>(cell)]) +
+                      " at offset " + std::to_string(bad) + " (stage " + std::to_string(bad / GRID_CELLS) +
+                      ", column " + std::to_string(cell / GRID_SIZE) + ", row " + std::to_string(cell % GRID_SIZE) +
+                      ") is not 0, 1 or 2");
         return EXIT_FAULT;
     }
     const std::string text = game_stage_text_write(*source);
@@ -309,9 +297,9 @@ int run(CliArgs args) {
     if (command == "export") {
         return stages_export(given);
     }
-    // The other commands take no options.
+    // The other commands take no options; a negative number is a value, which its command judges.
     for (const std::string_view arg : args) {
-        if (arg.size() > 1 && arg.front() == '-') {
+        if (cli_is_option(arg)) {
             throw cli_unknown_option(arg);
         }
     }

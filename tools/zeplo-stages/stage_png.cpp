@@ -16,13 +16,13 @@ bool dark(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 
 }  // namespace
 
-StagePngResult stage_png_read(const std::filesystem::path& file) {
+StagePngResult stage_png_decode(std::span<const std::uint8_t> bytes) {
     StagePngResult result;
     PngImage image;
     try {
-        image = pc_png_read(file);
+        image = pc_png_decode(bytes);
     } catch (const PngError& error) {
-        result.error = error.message.substr(file.string().size() + 2);  // the caller names the file
+        result.error = error.message;
         return result;
     }
     if (image.width != GRID_SIZE || image.height != GRID_SIZE) {

@@ -4,11 +4,8 @@
 //   zeplo-text sheet OUT.png
 // TEXT is UTF-8; it goes through the same Johab conversion as the game's own strings. The screen is black (or
 // the background colour) in the program palette; render puts TEXT at (8, 8) unless --at says otherwise.
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,7 +13,9 @@
 #include <vector>
 
 #include "gfx/screen.h"
+#include "lines.h"
 #include "platform/cli/command_line.h"
+#include "platform/devices/files.h"
 #include "platform/formats/png_image.h"
 #include "platform/host.h"
 #include "sheet.h"
@@ -37,90 +36,35 @@ constexpr std::string_view USAGE =
     "  -h, --help   this text\n"
     "  --version    the version\n";
 
-// A line of LINES.txt that is not as it should be: a bad file, not a wrong command line.
-struct LineError {
-    std::string message;
-};
-
-enum class Style { plain, shadow, gradient };
-
-struct TextLine {
-    int x = 8;
-    int y = 8;
-    Style style = Style::plain;
-    std::optional<int> colour;  // default: 15, or 64 for the gradient (the title's)
-    std::string text;           // UTF-8
-};
-
-int parse_number(std::string_view s, int low, int high, std::string_view what) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc{} || end != s.data() + s.size() || value < low || value > high) {
-        throw CliUsageError{std::string(what) + " must be a number " + std::to_string(low) + ".." +
-                            std::to_string(high) + ", not " + cli_quoted(s)};
-    }
-    return value;
-}
-
-Style parse_style(std::string_view s) {
-    if (s == "plain") return Style::plain;
-    if (s == "shadow") return Style::shadow;
-    if (s == "gradient") return Style::gradient;
-    throw CliUsageError{"the style is plain, shadow or gradient, not " + cli_quoted(s)};
-}
-
 void draw_line(const TextLine& line) {
     const std::optional<std::string> johab = johab_from_utf8(line.text);
     if (!johab) {
         throw CliUsageError{"the text holds a character that Johab cannot store: " + cli_quoted(line.text)};
     }
-    const auto x = static_cast<std::int16_t>(line.x);
-    const auto y = static_cast<std::int16_t>(line.y);
-    switch (line.style) {
-    case Style::plain: text_draw(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15))); break;
-    case Style::shadow:
-        text_draw_shadowed(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(15)), 1);
-        break;
-    case Style::gradient:
-        text_draw_gradient(x, y, johab->c_str(), static_cast<std::int16_t>(line.colour.value_or(64)));
-        break;
-    }
+    text_line_draw(line, *johab);
 }
 
-// A screen of texts: "X Y STYLE COLOUR TEXT" per line.
+// A line of LINES.txt that is not as it should be, or a file that cannot be read: a bad file, not a wrong
+// command line.
+struct LineError {
+    std::string message;
+};
+
+// A screen of texts, read through the files device: at most TEXT_LINES_MAX_BYTES of a regular file.
 std::vector<TextLine> read_lines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        throw std::runtime_error(file.string() + ": cannot read it");
+    const std::string name = cli_quoted(file.string());
+    const FileRead read = pc_files_read(file, TEXT_LINES_MAX_BYTES, FileExtent::whole);
+    if (!read.ok()) {
+        throw LineError{name + ": " + read.fault};
     }
-    std::vector<TextLine> lines;
-    std::string row;
-    for (int number = 1; std::getline(in, row); ++number) {
-        if (row.empty() || row[0] == '#') {
-            continue;
-        }
-        const std::string where = file.string() + ":" + std::to_string(number) + ": ";
-        std::vector<std::string_view> fields;
-        std::string_view rest = row;
-        for (int i = 0; i < 4; ++i) {
-            const std::size_t space = rest.find(' ');
-            if (space == std::string_view::npos) {
-                throw LineError{where + "expected X Y STYLE COLOUR TEXT"};
-            }
-            fields.push_back(rest.substr(0, space));
-            rest.remove_prefix(space + 1);
-        }
-        try {
-            lines.push_back({parse_number(fields[0], -32768, 32767, "X"), parse_number(fields[1], -32768, 32767, "Y"),
-                             parse_style(fields[2]), parse_number(fields[3], 0, 255, "the colour"), std::string(rest)});
-        } catch (const CliUsageError& error) {
-            throw LineError{where + error.message};
-        }
-        if (!johab_from_utf8(lines.back().text)) {
-            throw LineError{where + "the text holds a character that Johab cannot store"};
-        }
+    if (read.longer) {
+        throw LineError{name + ": over 1 MiB, longer than a screen of texts"};
     }
-    return lines;
+    TextLinesResult parsed = text_lines_parse({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()});
+    if (!parsed.ok) {
+        throw LineError{name + ":" + std::to_string(parsed.error_line) + ": " + parsed.error};
+    }
+    return std::move(parsed.lines);
 }
 
 // Mode 13h with the program palette, the screen in the background colour, the texts, then the capture.
@@ -134,7 +78,7 @@ bool render(const std::vector<TextLine>& lines, int background, const std::files
         draw_line(line);
     }
     if (const auto failed = pc_capture_png(out)) {
-        std::cerr << "zeplo-text: " << *failed << "\n";
+        cli_print_error(*failed);
         return false;
     }
     return true;
@@ -168,8 +112,8 @@ int draw(CliArgs args) {
     }
     for (std::size_t i = operands + 1; i < args.size(); i += 2) {
         if (!takes_option(command, args[i])) {
-            throw args[i].starts_with("-") ? cli_unknown_option(args[i])
-                                           : CliUsageError{"unexpected argument " + cli_quoted(args[i])};
+            throw cli_is_option(args[i]) ? cli_unknown_option(args[i])
+                                         : CliUsageError{"unexpected argument " + cli_quoted(args[i])};
         }
         if (i + 1 >= args.size()) {
             throw CliUsageError{std::string(args[i]) + " needs a value"};
@@ -189,18 +133,18 @@ int draw(CliArgs args) {
         const std::string_view option = args[i];
         const std::string_view value = args[i + 1];
         if (option == "--background") {
-            background = parse_number(value, 0, 255, "the background colour");
+            background = text_parse_number(value, 0, 255, "the background colour");
         } else if (option == "--style") {
-            line.style = parse_style(value);
+            line.style = text_parse_style(value);
         } else if (option == "--colour") {
-            line.colour = parse_number(value, 0, 255, "the colour");
+            line.colour = text_parse_number(value, 0, 255, "the colour");
         } else {
             const std::size_t comma = value.find(',');
             if (comma == std::string_view::npos) {
                 throw CliUsageError{"--at takes X,Y, not " + cli_quoted(value)};
             }
-            line.x = parse_number(value.substr(0, comma), -32768, 32767, "X");
-            line.y = parse_number(value.substr(comma + 1), -32768, 32767, "Y");
+            line.x = text_parse_number(value.substr(0, comma), -32768, 32767, "X");
+            line.y = text_parse_number(value.substr(comma + 1), -32768, 32767, "Y");
         }
     }
     const std::filesystem::path out(args[2]);
@@ -214,13 +158,13 @@ int run(CliArgs args) {
     try {
         return draw(args);
     } catch (const LineError& error) {
-        std::cerr << "zeplo-text: " << error.message << "\n";
+        cli_print_error(error.message);
         return CLI_EXIT_FAILURE;
     } catch (const PngError& error) {
-        std::cerr << "zeplo-text: " << error.message << "\n";
+        cli_print_error(error.message);
         return CLI_EXIT_FAILURE;
     } catch (const std::runtime_error& error) {
-        std::cerr << "zeplo-text: " << error.what() << "\n";
+        cli_print_error(error.what());
         return CLI_EXIT_FAILURE;
     }
 }

@@ -8,9 +8,12 @@ namespace {
 
 void print(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
+std::string_view g_program_name;
+
 }  // namespace
 
 int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArgs args)) {
+    g_program_name = program.name;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     // Anywhere on the line, as getopt finds them; help wins over the version.
     if (std::any_of(args.begin(), args.end(), [](std::string_view arg) { return arg == "--help" || arg == "-h"; })) {
@@ -28,6 +31,12 @@ int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArg
         print(stderr, name + ": " + error.message + "\nTry '" + name + " --help' for more information.\n");
         return CLI_EXIT_USAGE;
     }
+}
+
+void cli_print_error(std::string_view message) {
+    // One write, so that lines of two threads (the audio side's capture, the main line) never interleave.
+    print(stderr,
+          (g_program_name.empty() ? std::string() : std::string(g_program_name) + ": ") + std::string(message) + "\n");
 }
 
 std::string_view cli_version() { return ZEPLO_VERSION; }
@@ -53,6 +62,10 @@ std::string cli_quoted(std::string_view text) {
         }
     }
     return quoted + (kept < text.size() ? "...'" : "'");
+}
+
+bool cli_is_option(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
 CliUsageError cli_unknown_option(std::string_view arg) { return {"unknown option " + cli_quoted(arg)}; }

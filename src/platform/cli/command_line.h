@@ -28,12 +28,20 @@ struct CliProgram {
 // or 0 for --help and --version, or CLI_EXIT_USAGE.
 int cli_main(const CliProgram& program, int argc, char** argv, int (*run)(CliArgs args));
 
+// One line on stderr: "NAME: message", NAME being the program that cli_main runs ("zeplo-song"), or the
+// message alone before cli_main runs (in tests). The rooms below the programs print their lines with it (a
+// capture that cannot be written, a song the player refuses), so that every line names its program.
+void cli_print_error(std::string_view message);
+
 // The project's version, as --version prints it after the name.
 std::string_view cli_version();
 
 // `text` in single quotes, as messages quote what the user typed: its first 40 bytes, then "...", with a line
 // end shown as \n and other control characters as \xNN.
 std::string cli_quoted(std::string_view text);
+// True when `arg` is written as an option: it begins with '-' and is more than "-", and it is no negative number
+// ("-1" is a value, which the option or command that takes it judges).
+bool cli_is_option(std::string_view arg);
 // The messages for an argument that looks like an option but is none, and for a word that is no command.
 CliUsageError cli_unknown_option(std::string_view arg);
 CliUsageError cli_unknown_command(std::string_view arg);

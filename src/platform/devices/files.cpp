@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +15,54 @@ namespace {
 
 std::filesystem::path g_data_dir = ".";
 std::optional<std::filesystem::path> g_player_dir;
+std::string g_open_fault;
+
+void fail(FileRead& read, int error) {
+    read.error = error;
+    read.fault = std::strerror(error);
+}
+
+// A file that is not a regular one, refused with what it is.
+void refuse_kind(FileRead& read, mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a directory"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                                        : "a special file";
+    read.error = S_ISDIR(mode) ? EISDIR : EINVAL;
+    read.fault = std::string(kind) + ", not a regular file";
+}
+
+// The one open of every input: O_NONBLOCK, so that neither a FIFO without a writer nor a device can hold it,
+// then fstat, which keeps a regular file only (its status in `status`). The descriptor, or -1 with the fault in
+// `read`. A regular file reads as it would without O_NONBLOCK, which is cleared all the same for the stream a
+// data file makes of it.
+int open_regular(const std::filesystem::path& path, int access, FileRead& read, struct stat& status) {
+    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all (ENXIO); its kind says more than the errno.
+        if (error == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            refuse_kind(read, status.st_mode);
+        } else {
+            fail(read, error);
+        }
+        return -1;
+    }
+    if (::fstat(fd, &status) != 0) {
+        fail(read, errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        refuse_kind(read, status.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 }  // namespace
 
@@ -49,7 +98,7 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
     const std::filesystem::path given{name};
     if (given.has_parent_path()) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(given, error)) {
+        if (std::filesystem::exists(given, error)) {
             return given;
         }
         return std::nullopt;
@@ -62,67 +111,88 @@ std::optional<std::filesystem::path> pc_files_find(std::string_view name) {
     return pc_files_find_in(g_data_dir, name);
 }
 
-std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+FileRead pc_files_read(const std::filesystem::path& path, std::size_t limit, FileExtent extent) {
+    FileRead read;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    const int fd = open_regular(path, O_RDONLY, read, status);
+    if (fd < 0) {
+        return read;
+    }
+    // The size saves the growing and tells a longer file at once; files of /proc say 0 and are read in pieces.
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    read.longer = size > limit;
+    if (read.longer && extent == FileExtent::whole) {
         ::close(fd);
-        errno = reason;
-        return std::nullopt;
+        return read;
     }
-    FilePrefix prefix;
-    // The size, where the file has one, saves the growing; /dev/zero or a pipe just grows in pieces.
-    if (S_ISREG(status.st_mode)) {
-        prefix.bytes.reserve(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(status.st_size), limit));
-    }
+    read.bytes.reserve(std::min<std::uintmax_t>(size, limit));
     constexpr std::size_t PIECE = 64 * 1024;
-    int reason = 0;
     // One byte past the limit tells a longer file; it is never kept.
     std::uint8_t beyond = 0;
     while (true) {
-        const std::size_t at = prefix.bytes.size();
+        const std::size_t at = read.bytes.size();
         const bool at_limit = at == limit;
         if (!at_limit) {
-            prefix.bytes.resize(at + std::min(PIECE, limit - at));
+            read.bytes.resize(at + std::min(PIECE, limit - at));
         }
         const ssize_t got =
-            at_limit ? ::read(fd, &beyond, 1) : ::read(fd, prefix.bytes.data() + at, prefix.bytes.size() - at);
+            at_limit ? ::read(fd, &beyond, 1) : ::read(fd, read.bytes.data() + at, read.bytes.size() - at);
         if (got < 0 && errno == EINTR) {
-            prefix.bytes.resize(at);
+            read.bytes.resize(at);
             continue;
         }
         if (got < 0) {
-            reason = errno;
-        }
-        if (at_limit) {
-            prefix.longer = got > 0;
+            fail(read, errno);
             break;
         }
-        prefix.bytes.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got <= 0) {
+        if (at_limit) {
+            read.longer = read.longer || got > 0;
+            break;
+        }
+        read.bytes.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) {
             break;
         }
     }
     ::close(fd);
-    if (reason != 0) {
-        errno = reason;
+    if (!read.ok() || (read.longer && extent == FileExtent::whole)) {
+        read.bytes.clear();
+    }
+    return read;
+}
+
+std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit) {
+    FileRead read = pc_files_read(path, limit, FileExtent::prefix);
+    if (!read.ok()) {
+        errno = read.error;
         return std::nullopt;
     }
-    return prefix;
+    return FilePrefix{std::move(read.bytes), read.longer};
 }
+
+const std::string& pc_files_open_fault() { return g_open_fault; }
 
 DataFile DataFile::open(std::string_view name, FileAccess access) {
     DataFile file;
-    if (name.empty()) {
+    g_open_fault = std::strerror(ENOENT);
+    const auto path = name.empty() ? std::nullopt : pc_files_find(name);
+    if (!path) {
         return file;
     }
-    if (const auto path = pc_files_find(name)) {
-        file.file_ = std::fopen(path->c_str(), access == FileAccess::read ? "rb" : "r+b");
+    FileRead refused;
+    struct stat status {};
+    const int fd = open_regular(*path, access == FileAccess::read ? O_RDONLY : O_RDWR, refused, status);
+    if (fd < 0) {
+        g_open_fault = refused.fault;
+        return file;
     }
+    file.file_ = ::fdopen(fd, access == FileAccess::read ? "rb" : "r+b");
+    if (file.file_ == nullptr) {
+        g_open_fault = std::strerror(errno);
+        ::close(fd);
+        return file;
+    }
+    g_open_fault.clear();
     return file;
 }
 

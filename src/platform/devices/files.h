@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,7 @@ const std::optional<std::filesystem::path>& pc_files_player_dir();
 
 // The path of an existing file of that name in the player's folder, else in the data directory, the case
 // ignored (an exact match wins). A name with a directory part is taken as a path of its own, relative to the
-// current directory.
+// current directory, and found when anything is there (opening it tells what it is).
 std::optional<std::filesystem::path> pc_files_find(std::string_view name);
 // The same in one directory alone.
 std::optional<std::filesystem::path> pc_files_find_in(const std::filesystem::path& dir, std::string_view name);
@@ -57,9 +58,25 @@ bool pc_files_replace(const std::filesystem::path& path, std::span<const std::ui
 std::optional<std::filesystem::path> pc_files_save_data_file(std::string_view name,
                                                              std::span<const std::uint8_t> content);
 
-// The first bytes of a file named by the user (any path, not looked up in the data directory), read in pieces,
-// never more than `limit` of them: a format without a size of its own gets a generous limit. `longer` says the
-// file holds more. Nothing, with errno set, when it cannot be opened or read (a directory gives EISDIR).
+// Every file the programs read goes through one open: for reading, without waiting (O_NONBLOCK, so a FIFO with
+// no writer or a device never holds the open), then fstat; what is not a regular file (a FIFO, a socket, a
+// device, a directory) is refused at once. What went wrong, as one short phrase for a line "FILE: PHRASE":
+// "No such file or directory", "a FIFO, not a regular file".
+struct FileRead {
+    std::vector<std::uint8_t> bytes;  // the first bytes of the file, never more than the limit
+    bool longer = false;              // the file holds more than the limit
+    std::string fault;                // empty when read
+    int error = 0;                    // errno for the fault (EISDIR for a directory, EINVAL for another kind)
+    bool ok() const { return fault.empty(); }
+};
+// How much of a file the reader wants: a format read whole refuses a longer file before reading any of it
+// (`longer` set, no bytes); a format whose reader looks at the first bytes alone gets them.
+enum class FileExtent : std::uint8_t { whole, prefix };
+// A file named by the user or a data file's path, read in pieces, at most `limit` bytes: each format names its
+// own bound (the bytes it can use), and one without a size of its own gets a generous one.
+FileRead pc_files_read(const std::filesystem::path& path, std::size_t limit, FileExtent extent);
+
+// The same read for callers that report errno: nothing, with errno set, when the file cannot be read.
 struct FilePrefix {
     std::vector<std::uint8_t> bytes;
     bool longer = false;
@@ -75,7 +92,9 @@ enum class FileAccess : std::uint8_t {
 class DataFile {
 public:
     DataFile() = default;
-    static DataFile open(std::string_view name, FileAccess access);  // check is_open()
+    // Found as pc_files_find finds it and opened as pc_files_read opens: only a regular file opens. Check
+    // is_open(); pc_files_open_fault() says why not.
+    static DataFile open(std::string_view name, FileAccess access);
     DataFile(DataFile&& other) noexcept;
     DataFile& operator=(DataFile&& other) noexcept;
     DataFile(const DataFile&) = delete;
@@ -93,3 +112,5 @@ public:
 private:
     std::FILE* file_ = nullptr;
 };
+// Why the last DataFile::open failed, as pc_files_read words it; empty after one that opened.
+const std::string& pc_files_open_fault();

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cli/command_line.h"
+
 namespace {
 
 std::atomic<bool> g_failed = false;
@@ -18,7 +20,7 @@ OutputFile::OutputFile(const std::filesystem::path& file) : file_(file), stream_
 
 void OutputFile::fail(int error) {
     if (ok()) {
-        message_ = "cannot write " + file_.string() + ": " + std::strerror(error != 0 ? error : EIO);
+        message_ = "cannot write " + cli_quoted(file_.string()) + ": " + std::strerror(error != 0 ? error : EIO);
     }
     stream_.reset();
 }
@@ -77,7 +79,7 @@ bool pc_output_write_file(const std::filesystem::path& file, std::span<const std
 }
 
 void pc_output_report(std::string_view message) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    cli_print_error(message);
     g_failed = true;
 }
 

@@ -23,7 +23,8 @@ public:
     // without telling.
     bool close();
     bool ok() const { return message_.empty(); }
-    // After a failure, one line without its newline: "cannot write FILE: reason".
+    // After a failure, one line without its newline: "cannot write 'FILE': reason", the name quoted as
+    // cli_quoted quotes it.
     const std::string& message() const { return message_; }
 
 private:
@@ -37,11 +38,11 @@ private:
     std::string message_;
 };
 
-// Writes a whole file at once; false when it failed, with the reason in `message` ("cannot write FILE: reason").
+// Writes a whole file at once; false when it failed, with the reason in `message` ("cannot write 'FILE': reason").
 bool pc_output_write_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string& message);
 
-// An output that failed while the program goes on: prints the message as one line on stderr and marks the
-// run as failed, so that the program ends with status 1 once it is done.
+// An output that failed while the program goes on: prints the message as one line on stderr, after the
+// program's name, and marks the run as failed, so that the program ends with status 1 once it is done.
 void pc_output_report(std::string_view message);
 // True once any output has been reported as failed since the start, or since the last clear (a host's start).
 bool pc_output_failed();

@@ -2,19 +2,17 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
+#include "platform/devices/files.h"
 #include "platform/formats/output_file.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng reports errors by longjmp. The steps that may jump hold no object with a destructor, so the jump
 // skips nothing; the owning objects live in pc_png_read around them.
@@ -22,7 +20,17 @@ struct Reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
     char message[160] = "";
+    std::span<const std::uint8_t> rest;  // the file's bytes not yet read
 };
+
+void read_bytes(png_structp png, png_bytep into, png_size_t length) {
+    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+    if (length > reader->rest.size()) {
+        png_error(png, "cut short");
+    }
+    std::copy_n(reader->rest.begin(), length, into);
+    reader->rest = reader->rest.subspan(length);
+}
 
 void on_error(png_structp png, png_const_charp message) {
     auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
@@ -40,11 +48,12 @@ struct Header {
     int palette_entries = 0;
 };
 
-bool read_header(Reader& reader, std::FILE* file, Header& header) {
+bool read_header(Reader& reader, Header& header) {
     if (setjmp(png_jmpbuf(reader.png))) {
         return false;
     }
-    png_init_io(reader.png, file);
+    png_set_read_fn(reader.png, &reader, read_bytes);
+    png_set_user_limits(reader.png, PNG_MAX_SIDE, PNG_MAX_SIDE);
     png_read_info(reader.png, reader.info);
     int bit_depth = 0;
     int colour_type = 0;
@@ -81,8 +90,8 @@ struct ReaderCleanup {
     ~ReaderCleanup() { png_destroy_read_struct(&reader.png, &reader.info, nullptr); }
 };
 
-PngError error_for(const std::filesystem::path& file, const char* what) {
-    return PngError{file.string() + ": " + what};
+PngError error_for(const std::filesystem::path& file, std::string_view what) {
+    return PngError{cli_quoted(file.string()) + ": " + std::string(what)};
 }
 
 // Encodes in memory, then writes the file with every write and the close checked.
@@ -110,31 +119,27 @@ void write_image(const std::filesystem::path& file, png_image& image, std::span<
 
 }  // namespace
 
-PngImage pc_png_read(const std::filesystem::path& file) {
-    const FilePtr stream{std::fopen(file.c_str(), "rb")};
-    if (!stream) {
-        throw error_for(file, "cannot open for reading");
-    }
-    png_byte signature[8] = {};
-    if (std::fread(signature, 1, sizeof signature, stream.get()) != sizeof signature ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        throw error_for(file, "not a PNG file");
+PngImage pc_png_decode(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t SIGNATURE_BYTES = 8;
+    if (bytes.size() < SIGNATURE_BYTES || png_sig_cmp(bytes.data(), 0, SIGNATURE_BYTES) != 0) {
+        throw PngError{"not a PNG file"};
     }
     Reader reader;
+    reader.rest = bytes.subspan(SIGNATURE_BYTES);
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, on_error, on_warning);
     if (reader.png == nullptr) {
-        throw error_for(file, "out of memory");
+        throw PngError{"out of memory"};
     }
     reader.info = png_create_info_struct(reader.png);
     const ReaderCleanup cleanup{reader};
     if (reader.info == nullptr) {
-        throw error_for(file, "out of memory");
+        throw PngError{"out of memory"};
     }
-    png_set_sig_bytes(reader.png, sizeof signature);
+    png_set_sig_bytes(reader.png, SIGNATURE_BYTES);
 
     Header header;
-    if (!read_header(reader, stream.get(), header)) {
-        throw error_for(file, reader.message);
+    if (!read_header(reader, header)) {
+        throw PngError{reader.message};
     }
     PngImage image;
     image.width = static_cast<int>(header.width);
@@ -142,7 +147,7 @@ PngImage pc_png_read(const std::filesystem::path& file) {
     image.indexed = header.indexed;
     const std::size_t row_bytes = png_get_rowbytes(reader.png, reader.info);
     if (row_bytes != header.width * std::size_t{header.indexed ? 1u : 3u}) {
-        throw error_for(file, "unsupported pixel layout");
+        throw PngError{"unsupported pixel layout"};
     }
     image.pixels.resize(row_bytes * header.height);
     std::vector<png_bytep> rows(header.height);
@@ -154,9 +159,24 @@ PngImage pc_png_read(const std::filesystem::path& file) {
                              {header.palette[i].red, header.palette[i].green, header.palette[i].blue});
     }
     if (!read_rows(reader, rows.data())) {
-        throw error_for(file, reader.message);
+        throw PngError{reader.message};
     }
     return image;
+}
+
+PngImage pc_png_read(const std::filesystem::path& file) {
+    const FileRead read = pc_files_read(file, PNG_MAX_FILE_BYTES, FileExtent::whole);
+    if (!read.ok()) {
+        throw error_for(file, read.fault);
+    }
+    if (read.longer) {
+        throw error_for(file, "longer than " + std::to_string(PNG_MAX_FILE_BYTES >> 20) + " MiB, more than a picture");
+    }
+    try {
+        return pc_png_decode(read.bytes);
+    } catch (const PngError& error) {
+        throw error_for(file, error.message);
+    }
 }
 
 void pc_png_write_indexed(const std::filesystem::path& file, int width, int height,

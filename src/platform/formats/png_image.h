@@ -8,7 +8,7 @@
 #include <vector>
 
 struct PngError {
-    std::string message;  // "FILE: what is wrong" or "cannot write FILE: reason", for stderr
+    std::string message;  // "'FILE': what is wrong" or "cannot write 'FILE': reason", for stderr
 };
 
 // A picture read from a PNG file.
@@ -23,7 +23,14 @@ struct PngImage {
     std::vector<std::uint8_t> palette;  // indexed only
 };
 
+// A picture PNG is far smaller than the bytes read (ancillary chunks and all), and no side is longer than
+// PNG_MAX_SIDE pixels: a file beyond either is refused before its pixels take memory.
+inline constexpr std::size_t PNG_MAX_FILE_BYTES = std::size_t{16} << 20;
+inline constexpr std::uint32_t PNG_MAX_SIDE = 4096;
+// Reads a PNG file through the files device (a FIFO or a directory is refused at once).
 PngImage pc_png_read(const std::filesystem::path& file);
+// Decodes the bytes of a PNG file; a fault throws PngError whose message says what is wrong alone.
+PngImage pc_png_decode(std::span<const std::uint8_t> bytes);
 
 // Writes an 8-bit indexed PNG: width x height index bytes, and 1..256 palette entries of 8-bit red, green,
 // blue (3 bytes each).

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 #include <pwd.h>
 #include <unistd.h>
+
+#include "platform/devices/files.h"
 
 namespace {
 
@@ -16,8 +18,12 @@ bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 std::filesystem::path pc_shipped_data_dir_beside(const std::filesystem::path& executable, std::string_view name) {
     const std::filesystem::path beside = executable.parent_path();
-    std::ifstream build_data(beside / (std::string(name) + "-data-dir"));
-    if (std::string line; std::getline(build_data, line) && !line.empty()) {
+    // The build's file names one folder on its first line; a path is far shorter than this.
+    constexpr std::size_t BUILD_DATA_MAX_BYTES = 64 * 1024;
+    const FileRead build_data =
+        pc_files_read(beside / (std::string(name) + "-data-dir"), BUILD_DATA_MAX_BYTES, FileExtent::prefix);
+    const std::string text(build_data.bytes.begin(), build_data.bytes.end());
+    if (const std::string line = text.substr(0, text.find('\n')); !line.empty()) {
         return (beside / line).lexically_normal();
     }
     const std::array installed{beside / ".." / "share" / name, beside / ".." / "share" / "games" / name};

@@ -1,9 +1,7 @@
 #include "platform/hosts/script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -78,7 +76,7 @@ public:
             if (!ms) {
                 fail(cli_quoted(words_[1]) + " is not a number of milliseconds");
             }
-            script_.end_us += std::uint64_t{*ms} * 1000;
+            wait_us(std::uint64_t{*ms} * 1000);
         } else if (verb == "move") {
             arguments(2, 2, "X Y");
             add_move();
@@ -90,7 +88,7 @@ public:
             const std::uint16_t mask = words_.size() == 4 ? button(words_[3]) : 1;
             add_move();
             add(ScriptAction::down).button = mask;
-            script_.end_us += CLICK_HOLD_US;
+            wait_us(CLICK_HOLD_US);
             add(ScriptAction::up).button = mask;
         } else if (verb == "key") {
             arguments(1, 1, "NAME");
@@ -112,6 +110,15 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what) const {
         throw HostScriptError{script_.name + ":" + std::to_string(line_) + ": " + what};
+    }
+
+    // Machine time goes on by `us`; a script that would run longer than a script may is refused at this line.
+    void wait_us(std::uint64_t us) {
+        script_.end_us += us;
+        if (script_.end_us > SCRIPT_MAX_US) {
+            fail("the waits add up to more than " + std::to_string(SCRIPT_MAX_US / 3'600'000'000U) +
+                 " hours, the longest a script may run");
+        }
     }
 
     // Checks the count of arguments against the command's form, "X Y [B]" for a click.
@@ -175,18 +182,16 @@ Script script_parse(std::string_view name, std::string_view text) {
 }
 
 Script script_load(const std::filesystem::path& file) {
-    const auto read = pc_files_read_prefix(file, SCRIPT_MAX_BYTES);
-    if (!read) {
-        throw HostScriptError{file.string() + (errno == EISDIR
-                                                   ? ": a directory, not a script"
-                                                   : ": cannot read it: " + std::string(std::strerror(errno)))};
+    const std::string name = cli_quoted(file.string());
+    const FileRead read = pc_files_read(file, SCRIPT_MAX_BYTES, FileExtent::whole);
+    if (!read.ok()) {
+        throw HostScriptError{name + ": " + read.fault};
     }
-    if (read->longer) {
-        throw HostScriptError{file.string() + ": longer than a script may be (" +
-                              std::to_string(SCRIPT_MAX_BYTES >> 20) + " MiB)"};
+    if (read.longer) {
+        throw HostScriptError{name + ": longer than a script may be (" + std::to_string(SCRIPT_MAX_BYTES >> 20) +
+                              " MiB)"};
     }
-    return script_parse(file.string(),
-                        std::string_view(reinterpret_cast<const char*>(read->bytes.data()), read->bytes.size()));
+    return script_parse(name, std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
 }
 
 bool ScriptRunner::run_due(std::uint64_t now_us) {

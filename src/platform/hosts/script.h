@@ -32,12 +32,16 @@ struct Script {
 // A script has no size of its own: these generous limits keep a wrong file (/dev/zero, say) from filling memory.
 inline constexpr std::size_t SCRIPT_MAX_BYTES = std::size_t{64} << 20;
 inline constexpr std::size_t SCRIPT_MAX_LINE_BYTES = 4096;
+// The waits of a script add up to at most four hours of machine time (about two seconds headless), so that a
+// script, in either host, ends in a time that someone can wait for.
+inline constexpr std::uint64_t SCRIPT_MAX_US = std::uint64_t{4} * 3'600'000'000U;
 
-// Parses and checks the whole text; `name` names it in messages. A malformed or overlong line throws
-// HostScriptError "NAME:LINE: what is wrong", quoting at most 40 characters of a bad word.
+// Parses and checks the whole text; `name` names it in messages. A malformed or overlong line, or one whose
+// wait takes the script past SCRIPT_MAX_US, throws HostScriptError "NAME:LINE: what is wrong", quoting at most 40
+// characters of a bad word.
 Script script_parse(std::string_view name, std::string_view text);
-// Reads (at most SCRIPT_MAX_BYTES) and parses a file; a file that cannot be read (a directory, say) or is longer
-// throws HostScriptError "FILE: why".
+// Reads (at most SCRIPT_MAX_BYTES) and parses a file, named in messages as cli_quoted quotes it; a file that
+// cannot be read (a FIFO or a directory, say) or is longer throws HostScriptError "'FILE': why".
 Script script_load(const std::filesystem::path& file);
 
 // Runs the commands of a parsed script as machine time reaches them, feeding the devices.

@@ -159,5 +159,5 @@ TEST(GameProgram, AGifThatCannotBeCreatedStopsTheProgramWithOneLineAndStatusOne)
     const auto [status, out] =
         run_game({"--headless", "--data", ZEPLO_TEST_DATA_DIR, "--gif", "/nonexistent/zeplo/run.gif"});
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "zeplo: cannot write /nonexistent/zeplo/run.gif: No such file or directory\n");
+    EXPECT_EQ(out, "zeplo: cannot write '/nonexistent/zeplo/run.gif': No such file or directory\n");
 }

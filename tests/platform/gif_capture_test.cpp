@@ -232,7 +232,7 @@ TEST_F(Gif, AFileThatCannotBeCreatedSaysWhyInOneLine) {
         GifCapture gif("/nonexistent/zeplo/run.gif", 1, false);
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write /nonexistent/zeplo/run.gif: No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "cannot write '/nonexistent/zeplo/run.gif': No such file or directory");
     }
 }
 

@@ -158,17 +158,19 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::ValuesIn(PROGRAMS),
                              return std::regex_replace(param.param.name, std::regex("-"), "_");
                          });
 
-// What the user typed is quoted in one short line, whatever it holds.
-TEST(CliQuoted, QuotesAtMostFortyBytesOnOneLine) {
-    const std::string forty(40, 'a');
+// What the user typed is quoted in one line of a sane length, whatever it holds; a long one keeps both ends.
+TEST(CliQuoted, QuotesAtMostEightyBytesOnOneLineKeepingBothEnds) {
+    const std::string eighty(80, 'a');
+    const std::string ends(38, 'b');
     const std::pair<std::string, std::string> cases[] = {
         {"ymf", "'ymf'"},
-        {forty, "'" + forty + "'"},
-        {forty + "b", "'" + forty + "...'"},
+        {eighty, "'" + eighty + "'"},
+        {ends + "middle of a long word" + std::string(30, 'c') + ends, "'" + ends + "..." + ends + "'"},
         {"0\n", "'0\\n'"},
         {"a\tb\x7f", "'a\\x09b\\x7f'"},
-        // A character that would be cut is left out whole.
-        {std::string(39, 'a') + "\xED\x95\x9C", "'" + std::string(39, 'a') + "...'"},
+        // A character that would be cut is left out whole at the start, and kept whole at the end.
+        {std::string(37, 'a') + "\xED\x95\x9C" + std::string(40, 'c') + "\xED\x95\x9C" + std::string(36, 'd'),
+         "'" + std::string(37, 'a') + "...\xED\x95\x9C" + std::string(36, 'd') + "'"},
     };
     for (const auto& [text, quoted] : cases) {
         EXPECT_EQ(cli_quoted(text), quoted);

@@ -87,10 +87,10 @@ TEST_F(Capture, AFileThatCannotBeWrittenGivesItsLine) {
     EXPECT_EQ(pc_capture_dump("/nonexistent/zeplo/frame.dump"),
               "cannot write '/nonexistent/zeplo/frame.dump': No such file or directory");
     EXPECT_EQ(pc_capture_dump("/dev/full"), "cannot write '/dev/full': No space left on device");
-    // A long name is cut as a value is.
+    // A long name is cut as a value is, its file's name kept.
     const std::string deep = "/nonexistent/" + std::string(200, 'd') + "/shot.png";
     EXPECT_EQ(pc_capture_png(deep), "cannot write " + cli_quoted(deep) + ": No such file or directory");
-    EXPECT_EQ(cli_quoted(deep).size(), 45U);
+    EXPECT_TRUE(cli_quoted(deep).ends_with("/shot.png'"));
 }
 
 class ScriptCapture : public HostTest {};

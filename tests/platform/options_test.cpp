@@ -66,9 +66,10 @@ TEST(HostOptions, BadValuesAreOneLineErrors) {
         {{"--gif"}, "--gif needs a file name"},
         {{"--gif-scale", "0"}, "--gif-scale needs a number 1..16, not '0'"},
         {{"--gif-scale=1.5"}, "--gif-scale needs a number 1..16, not '1.5'"},
-        // The bad value is quoted up to its 40th character.
-        {{"--opl", "0123456789012345678901234567890123456789-and-more"},
-         "--opl needs nuked or mame, not '0123456789012345678901234567890123456789...'"},
+        // A long bad value is quoted by its ends.
+        {{"--opl", "01234567890123456789012345678901234567-and-more-and-more-and-the-end-0123456789012345678901"},
+         "--opl needs nuked or mame, not "
+         "'01234567890123456789012345678901234567...ore-and-the-end-0123456789012345678901'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

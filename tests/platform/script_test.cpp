@@ -71,7 +71,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         std::string line;
         std::string message;
     };
-    const std::string long_name(50, 'k');
+    const std::string long_name(90, 'k');
     const Case cases[] = {
         {"jump 1", "unknown command 'jump'"},
         {"wait", "wait needs MS"},
@@ -95,7 +95,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"dump a b", "too many arguments: dump FILE"},
         {"Wait 5", "unknown command 'Wait'"},
         // A bad word is quoted up to its 40th character, and a line may not be longer than 4 KiB.
-        {"key " + long_name, "unknown key '" + long_name.substr(0, 40) + "...'"},
+        {"key " + long_name, "unknown key '" + long_name.substr(0, 38) + "..." + long_name.substr(0, 38) + "'"},
         {"wait 5 #" + std::string(4089, ' '), "longer than a line may be (4096 bytes)"},
     };
     for (const Case& c : cases) {

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "game/stages.h"
+#include "platform/cli/command_line.h"
 #include "platform/devices/files.h"
 #include "program_run.h"
 
@@ -112,7 +113,7 @@ TEST_F(Save, WithoutAFileNothingIsWrittenAndOneLineSaysWhy) {
     ::testing::internal::CaptureStderr();
     game_save_stages();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "cannot save " + file_.string() + ": there is no such file, and a save never makes one\n");
+              "cannot save " + cli_quoted(file_.string()) + ": there is no such file, and a save never makes one\n");
     EXPECT_EQ(files_in_directory(), 0U);
 }
 
@@ -177,7 +178,7 @@ TEST_F(SaveForThePlayer, WithoutAShippedFileNothingIsMade) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(game_save_stages(), std::nullopt);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "cannot save " + shipped_.string() + ": there is no such file, and a save never makes one\n");
+              "cannot save " + cli_quoted(shipped_.string()) + ": there is no such file, and a save never makes one\n");
     EXPECT_FALSE(std::filesystem::exists(player_));
 }
 
@@ -460,13 +461,13 @@ const Case CASES[] = {
      },
      "data/zeplo.stg", Way::in_place},
     {"ReadOnlyFileRefused", true, [](const fs::path& base) { make_nobodys_file(base, 0444); }, "data/zeplo.stg",
-     Way::untouched, "zeplo.stg: cannot open it for writing: Permission denied"},
+     Way::untouched, "zeplo.stg': cannot open it for writing: Permission denied"},
     {"ReadOnlyFileRefusedAsRoot", false,
      [](const fs::path& base) {
          make_dir(base / "data", 0755);
          make_file(base / "data/zeplo.stg", 0, 0, 0444);
      },
-     "data/zeplo.stg", Way::untouched, "zeplo.stg: cannot open it for writing: Permission denied"},
+     "data/zeplo.stg", Way::untouched, "zeplo.stg': cannot open it for writing: Permission denied"},
     {"ReadOnlyDirectorySavedInPlace", true,
      [](const fs::path& base) {
          make_nobodys_file(base);
@@ -487,7 +488,7 @@ const Case CASES[] = {
     {"LinkOfTheFilesOwnerFollowedAsRoot", false, [](const fs::path& base) { make_link_to_nobodys_file(base, NOBODY); },
      "elsewhere/real.stg", Way::replaced},
     {"LinkPlantedByAStrangerRefused", true, [](const fs::path& base) { make_link_to_nobodys_file(base, STRANGER); },
-     "elsewhere/real.stg", Way::untouched, "zeplo.stg: the link was made by another user"},
+     "elsewhere/real.stg", Way::untouched, "zeplo.stg': the link was made by another user"},
     // Whoever may write the data folder may plant a link there to a file only root may read.
     {"LinkPlantedByAnotherUserRefusedAsRoot", false,
      [](const fs::path& base) {
@@ -496,7 +497,7 @@ const Case CASES[] = {
          make_file(base / "secret/root-only", 0, 0, 0600);
          make_link("../secret/root-only", base / "data/zeplo.stg", NOBODY);
      },
-     "secret/root-only", Way::untouched, "zeplo.stg: the link was made by another user"},
+     "secret/root-only", Way::untouched, "zeplo.stg': the link was made by another user"},
     {"AclKept", true,
      [](const fs::path& base) {
          make_nobodys_file(base, 0660);
@@ -547,7 +548,7 @@ const Case CASES[] = {
          make_dir(base / "data", 0755);
          make_dir(base / "data/zeplo.stg", 0755);
      },
-     "data/zeplo.stg", Way::untouched, "zeplo.stg: not a regular file"},
+     "data/zeplo.stg", Way::untouched, "zeplo.stg': not a regular file"},
 };
 
 struct Saved {
@@ -702,7 +703,7 @@ void PrintTo(const PackCase& c, std::ostream* out) { *out << c.name; }
 const PackCase PACK_CASES[] = {
     {"PackOfAnotherUserKeepsOwnerAndMode", false, NOBODY, 04750, 0755, false, Way::replaced, ""},
     {"ReadOnlyPackRefused", true, NOBODY, 0444, 0755, false, Way::untouched,
-     "pack.txt: cannot open it for writing: Permission denied"},
+     "pack.txt': cannot open it for writing: Permission denied"},
     {"PackInAReadOnlyDirectoryWrittenInPlace", true, NOBODY, 0644, 0555, false, Way::in_place, ""},
     {"PackOfAnotherOwnerWrittenInPlace", true, 0, 0666, 0777, false, Way::in_place, ""},
     {"PacksHardLinkSeesTheNewSource", true, NOBODY, 0644, 0755, true, Way::in_place, ""},

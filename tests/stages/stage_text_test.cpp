@@ -158,8 +158,8 @@ TEST(Description, RefusesMalformedDescriptions) {
         {"11x11:1/1/1/1/1/1/1/1/1/1/1/a/" + ten_rows, "row 1: 'a'"},
         {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/1.0", "row 11: '0' is"},
         // A refused run is quoted up to its 40th character.
-        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/" + std::string(60, '9'),
-         "row 11: '" + std::string(40, '9') + "...' is not a run length 1..11"},
+        {"11x11:1/1/1/1/1/1/1/1/1/1/1/" + ten_rows + "/" + std::string(90, '9'),
+         "row 11: '" + std::string(38, '9') + "..." + std::string(38, '9') + "' is not a run length 1..11"},
     };
     for (const auto& [text, says] : cases) {
         const DescriptionResult parsed = description_parse(text);

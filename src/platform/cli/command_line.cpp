@@ -41,27 +41,41 @@ void cli_print_error(std::string_view message) {
 
 std::string_view cli_version() { return ZEPLO_VERSION; }
 
-std::string cli_quoted(std::string_view text) {
-    // A line on stderr stays one short line: what the user typed may be a whole file's worth, line ends and all.
-    constexpr std::size_t MAX_QUOTED = 40;
-    std::size_t kept = std::min(text.size(), MAX_QUOTED);
-    // Never half of a UTF-8 character.
-    while (kept < text.size() && kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
-        --kept;
-    }
-    std::string quoted = "'";
-    for (const char c : text.substr(0, kept)) {
+namespace {
+
+// Never half of a UTF-8 character: moves `at` back to the start of the character it falls in.
+std::size_t character_start(std::string_view text, std::size_t at) {
+    while (at < text.size() && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+std::string escaped(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n') {
-            quoted += "\\n";
+            shown += "\\n";
         } else if (byte < 0x20 || byte == 0x7F) {
             constexpr std::string_view HEX = "0123456789abcdef";
-            quoted += {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
+            shown += {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
         } else {
-            quoted += c;
+            shown += c;
         }
     }
-    return quoted + (kept < text.size() ? "...'" : "'");
+    return shown;
+}
+
+}  // namespace
+
+std::string cli_quoted(std::string_view text) {
+    // A line on stderr stays one line of a sane length: what the user typed may be a whole file's worth, line ends
+    // and all. A long one keeps its start and its end, where a file's name is.
+    constexpr std::size_t MAX_QUOTED = 80;
+    constexpr std::size_t KEPT_EACH_END = 38;
+    if (text.size() <= MAX_QUOTED) return "'" + escaped(text) + "'";
+    const std::size_t head = character_start(text, KEPT_EACH_END);
+    const std::size_t tail = character_start(text, text.size() - KEPT_EACH_END);
+    return "'" + escaped(text.substr(0, head)) + "..." + escaped(text.substr(tail)) + "'";
 }
 
 bool cli_is_option(std::string_view arg) {

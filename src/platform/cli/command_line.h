@@ -36,8 +36,8 @@ void cli_print_error(std::string_view message);
 // The project's version, as --version prints it after the name.
 std::string_view cli_version();
 
-// `text` in single quotes, as messages quote what the user typed: its first 40 bytes, then "...", with a line
-// end shown as \n and other control characters as \xNN.
+// `text` in single quotes, as messages quote what the user typed or a file's name: whole up to 80 bytes, else its
+// first and last 38 or so bytes around "...", with a line end shown as \n and other control characters as \xNN.
 std::string cli_quoted(std::string_view text);
 // True when `arg` is written as an option: it begins with '-' and is more than "-", and it is no negative number
 // ("-1" is a value, which the option or command that takes it judges).

@@ -30,6 +30,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/files.h"
 
 namespace {
@@ -65,14 +66,13 @@ private:
     int fd_;
 };
 
-bool refuse(const std::filesystem::path& path, const char* what) {
-    std::fprintf(stderr, "cannot save %s: %s: %s\n", path.c_str(), what, std::strerror(errno));
+bool refuse_plainly(const std::filesystem::path& path, std::string_view what) {
+    cli_print_error("cannot save " + cli_quoted(path.string()) + ": " + std::string{what});
     return false;
 }
 
-bool refuse_plainly(const std::filesystem::path& path, const char* what) {
-    std::fprintf(stderr, "cannot save %s: %s\n", path.c_str(), what);
-    return false;
+bool refuse(const std::filesystem::path& path, const char* what) {
+    return refuse_plainly(path, std::string{what} + ": " + std::strerror(errno));
 }
 
 // A wait for the lock, and the turns lost to savers that replaced the file meanwhile, end after this.

@@ -19,8 +19,8 @@ constexpr std::size_t BLOCK = 1024;         // an audio callback's worth
 constexpr const char* SONG = "zeplo4.mdi";  // the busiest of the game's songs
 
 std::vector<std::uint8_t> song_bytes() {
-    const auto read = pc_files_read_prefix(std::filesystem::path(ZEPLO_TEST_DATA_DIR) / SONG, MDI_MAX_SONG_BYTES + 1);
-    return read ? read->bytes : std::vector<std::uint8_t>{};
+    return pc_files_read(std::filesystem::path(ZEPLO_TEST_DATA_DIR) / SONG, MDI_MAX_SONG_BYTES, FileExtent::whole)
+        .bytes;
 }
 
 // Everything: timer, sequencer, driver, the emulator rendering every sample, mixing.

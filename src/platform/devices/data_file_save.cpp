@@ -2,12 +2,12 @@
 // package (and to every user of the machine), so a save goes to a copy in the player's own folder, made from
 // the shipped file on the first save and found before it from then on.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/files.h"
 
 namespace {
@@ -21,8 +21,8 @@ bool make_folders(const std::filesystem::path& folder, const std::filesystem::pa
     for (const std::filesystem::path& part : folder) {
         made /= part;
         if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "cannot save %s: cannot make the folder %s: %s\n", saved.c_str(), made.c_str(),
-                         std::strerror(errno));
+            cli_print_error("cannot save " + cli_quoted(saved.string()) + ": cannot make the folder " +
+                            cli_quoted(made.string()) + ": " + std::strerror(errno));
             return false;
         }
     }
@@ -32,19 +32,20 @@ bool make_folders(const std::filesystem::path& folder, const std::filesystem::pa
 std::optional<std::filesystem::path> copy_to_player(const std::filesystem::path& shipped,
                                                     const std::filesystem::path& copy,
                                                     std::span<const std::uint8_t> content) {
-    const std::optional<FilePrefix> read = pc_files_read_prefix(shipped, content.size() + COPIED_TAIL_MAX_BYTES);
-    if (!read) {
-        std::fprintf(stderr, "cannot save %s: cannot read %s: %s\n", copy.c_str(), shipped.c_str(),
-                     std::strerror(errno));
+    const FileRead read = pc_files_read(shipped, content.size() + COPIED_TAIL_MAX_BYTES, FileExtent::prefix);
+    if (!read.ok()) {
+        cli_print_error("cannot save " + cli_quoted(copy.string()) + ": cannot read " + cli_quoted(shipped.string()) +
+                        ": " + read.fault);
         return std::nullopt;
     }
-    if (read->longer) {
-        std::fprintf(stderr, "cannot save %s: %s is too long to copy\n", copy.c_str(), shipped.c_str());
+    if (read.longer) {
+        cli_print_error("cannot save " + cli_quoted(copy.string()) + ": " + cli_quoted(shipped.string()) +
+                        " is too long to copy");
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(content.begin(), content.end());
-    if (read->bytes.size() > bytes.size()) {
-        bytes.insert(bytes.end(), read->bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size()), read->bytes.end());
+    if (read.bytes.size() > bytes.size()) {
+        bytes.insert(bytes.end(), read.bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size()), read.bytes.end());
     }
     if (!make_folders(copy.parent_path(), copy) || !pc_files_replace(copy, bytes, FileReplace::create)) {
         return std::nullopt;

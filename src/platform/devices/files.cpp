@@ -161,15 +161,6 @@ FileRead pc_files_read(const std::filesystem::path& path, std::size_t limit, Fil
     return read;
 }
 
-std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit) {
-    FileRead read = pc_files_read(path, limit, FileExtent::prefix);
-    if (!read.ok()) {
-        errno = read.error;
-        return std::nullopt;
-    }
-    return FilePrefix{std::move(read.bytes), read.longer};
-}
-
 const std::string& pc_files_open_fault() { return g_open_fault; }
 
 DataFile DataFile::open(std::string_view name, FileAccess access) {

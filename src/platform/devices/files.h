@@ -76,13 +76,6 @@ enum class FileExtent : std::uint8_t { whole, prefix };
 // own bound (the bytes it can use), and one without a size of its own gets a generous one.
 FileRead pc_files_read(const std::filesystem::path& path, std::size_t limit, FileExtent extent);
 
-// The same read for callers that report errno: nothing, with errno set, when the file cannot be read.
-struct FilePrefix {
-    std::vector<std::uint8_t> bytes;
-    bool longer = false;
-};
-std::optional<FilePrefix> pc_files_read_prefix(const std::filesystem::path& path, std::size_t limit);
-
 enum class FileAccess : std::uint8_t {
     read,        // existing file, read only
     read_write,  // existing file, read and write; never created, never truncated

@@ -71,9 +71,8 @@ mergeInto(LibraryManager.library, {
       },
       // The browser took the pointer over: what it held is let go.
       pointercancel: function(event) {
-        if (!isTouch(event)) [0, 1, 2].forEach(function(button) {
-          place(RELEASE, button, event.clientX, event.clientY);
-        });
+        if (isTouch(event)) return;
+        [0, 1, 2].forEach(function(button) { place(RELEASE, button, event.clientX, event.clientY); });
       },
     };
     Object.keys(listeners).forEach(function(type) { document.addEventListener(type, listeners[type], true); });

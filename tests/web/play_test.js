@@ -1,7 +1,8 @@
 #!/usr/bin/env node
-// The page played as a person plays it: real mouse and key events in Chromium (driven by Playwright), at
-// several window sizes, checked frame by frame against the headless host given the same input as a script;
-// the stage file kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound.
+// The page played as a person plays it: real mouse, key and touch events in Chromium (driven by Playwright), at
+// several window sizes and on a phone held both ways, checked frame by frame against the headless host given the
+// same input as a script; the picture on whole device pixels; the keyboard's focus; the title; the stage file
+// kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound.
 //
 // usage: play_test.js SITE_DIR NATIVE_ZEPLO NATIVE_DATA_DIR OUT_DIR
 'use strict';
@@ -24,11 +25,13 @@ const FRAME_TIMEOUT_MS = 60000;
 
 // --- Pictures ---------------------------------------------------------------------------------------------
 
-function decodePng(file) {
+// A PNG's pixels as RGB bytes, row by row, with its size.
+function readPng(file) {
   const bytes = fs.readFileSync(file);
   let at = 8;
   let width = 0;
   let height = 0;
+  let channels = 0;
   const data = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -37,30 +40,37 @@ function decodePng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      assert.deepEqual([body[8], body[9], body[12]], [8, 2, 0], `${file}: not 8-bit RGB without interlace`);
+      channels = {2: 3, 6: 4}[body[9]];
+      assert.ok(body[8] === 8 && channels && body[12] === 0, `${file}: not 8-bit RGB or RGBA without interlace`);
     } else if (type === 'IDAT') {
       data.push(body);
     }
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * 3;
-  const rgb = Buffer.alloc(stride * height);
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= 3 ? rgb[y * stride + x - 3] : 0;
-      const b = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-      const c = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       const p = a + b - c;
       const nearest = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
                       : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
       const predictor = [0, a, b, (a + b) >> 1, nearest][filter];
-      rgb[y * stride + x] = (line[x] + predictor) & 0xFF;
+      pixels[y * stride + x] = (line[x] + predictor) & 0xFF;
     }
   }
-  return rgb;
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
+  return {width, height, rgb};
+}
+
+function decodePng(file) {
+  return readPng(file).rgb;
 }
 
 function crc32(bytes) {
@@ -122,17 +132,24 @@ function differingPixels(a, b) {
 // (left and right pressed together there, let go off the board), ['chord', X, Y, MS] (left and right pressed
 // together there and let go there, left first, MS apart) in screen pixels, or ['frame', NAME]; or a check of the
 // page alone: ['cell', X, Y, LOOK] (the board cell whose middle is X, Y looks, on the frame just reached, as on
-// the play frame: 'plain', or not: 'filled'), ['ended'] (the game has ended). Keys are named as Playwright names
-// them; the script's names follow.
+// the play frame: 'plain', or not: 'filled'), ['ended'] (the game has ended), ['title', PATTERN] (the page's title
+// comes to match). A finger on a touch screen: ['tap', X, Y] (down and up at once), ['hold', X, Y] (held there a
+// long press's time), ['drag', X1, Y1, X2, Y2, HOLD] (down at X1, Y1, held a long press's time first if HOLD,
+// moved in a straight line to X2, Y2 and lifted), ['fingers', X, Y] (a second finger down while the first is held
+// there, then both lifted), ['mode', NAME] (a tap on the switch's NAME: the page alone). Keys are named as
+// Playwright names them; the script's names follow.
 const KEY_GAP_MS = 300;
 const OFF_BOARD = [300, 190];
 // Buttons let go within a mouse packet's time of each other act together.
 const PACKET_MS = 20;
+// What a tap presses with the switch on each of its settings.
+const TAP_BUTTONS = {fill: ['left'], mark: ['right'], clear: ['left', 'right']};
 const SCRIPT_KEYS = {Escape: 'Esc', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up', ArrowDown: 'Down'};
 
 // Runs the steps through the headless host: a screenshot for each frame, NAME.png in `dir`.
 function runHeadless(steps, dir, dataDir) {
   const lines = [];
+  let tapButtons = TAP_BUTTONS.fill;
   for (const [kind, ...args] of steps) {
     if (kind === 'key') lines.push(`key ${SCRIPT_KEYS[args[0]] || args[0]}`, `wait ${KEY_GAP_MS}`);
     if (kind === 'click') lines.push(`click ${args[0]} ${args[1]} ${args[2] || 'left'}`, 'wait 100');
@@ -144,6 +161,28 @@ function runHeadless(steps, dir, dataDir) {
     if (kind === 'chord') {
       lines.push(`move ${args[0]} ${args[1]}`, 'wait 100', 'down left', 'down right', 'wait 100', 'up left',
                  `wait ${args[2]}`, 'up right', 'wait 100');
+    }
+    if (kind === 'mode') tapButtons = TAP_BUTTONS[args[0]];
+    if (kind === 'tap' || kind === 'hold') {
+      const buttons = kind === 'tap' ? tapButtons : ['right'];
+      lines.push(`move ${args[0]} ${args[1]}`, 'wait 100', ...buttons.map(button => `down ${button}`), 'wait 50',
+                 ...buttons.map(button => `up ${button}`), 'wait 100');
+    }
+    if (kind === 'drag') {
+      const [x1, y1, x2, y2, hold] = args;
+      const button = hold ? 'right' : 'left';
+      // A move of the script is one step: the drag goes a cell at a time.
+      const steps = Math.max(Math.abs(x2 - x1) / 16, Math.abs(y2 - y1) / 14);
+      lines.push(`move ${x1} ${y1}`, 'wait 100', `down ${button}`, 'wait 100');
+      for (let step = 1; step <= steps; ++step) {
+        lines.push(`move ${Math.round(x1 + (x2 - x1) * step / steps)} ${Math.round(y1 + (y2 - y1) * step / steps)}`,
+                   'wait 100');
+      }
+      lines.push(`up ${button}`, 'wait 100');
+    }
+    if (kind === 'fingers') {
+      lines.push(`move ${args[0]} ${args[1]}`, 'wait 100', 'down left', 'down right', 'wait 100', 'up left',
+                 'up right', 'wait 100');
     }
     if (kind === 'frame') lines.push('wait 2000', `shot ${path.join(dir, args[0])}.png`);
   }
@@ -164,6 +203,70 @@ async function pagePoint(page, x, y) {
   });
   const half = 0.5 / ratio;
   return [left + x * width / WIDTH + half, top + y * height / HEIGHT + half];
+}
+
+// Where a finger touches for screen pixel X, Y: inside it by a quarter of its width and half its height, so the
+// driver's unit under the finger is the one a script's pixel X, Y gives.
+async function touchPoint(page, x, y) {
+  const [left, top, width, height] = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  return {x: left + (x + 0.25) * width / WIDTH, y: top + (y + 0.5) * height / HEIGHT};
+}
+
+// A long press's time and more, without moving.
+const HOLD_MS = 700;
+const DRAG_STEPS = 10;
+
+// Fingers on the page's touch screen, through the browser's input (as a phone's touch screen reaches it).
+async function touch(page, type, points) {
+  if (!page.zeploTouch) page.zeploTouch = await page.context().newCDPSession(page);
+  await page.zeploTouch.send('Input.dispatchTouchEvent',
+                             {type, touchPoints: points.map((point, id) => ({...point, id}))});
+}
+
+async function tapAt(page, point) {
+  await touch(page, 'touchStart', [point]);
+  await touch(page, 'touchEnd', []);
+}
+
+// Plays one finger step of `play` on the page.
+async function playFinger(page, kind, args) {
+  if (kind === 'mode') {
+    const box = await page.locator(`#touch-mode button[data-mode="${args[0]}"]`).boundingBox();
+    await tapAt(page, {x: box.x + box.width / 2, y: box.y + box.height / 2});
+    const pressed = await page.$$eval('#touch-mode button', buttons => buttons.map(
+        button => `${button.getAttribute('data-mode')}=${button.getAttribute('aria-pressed')}`));
+    assert.deepEqual(pressed, ['fill', 'mark', 'clear'].map(name => `${name}=${name === args[0]}`),
+                     `the switch does not show ${args[0]}`);
+    return;
+  }
+  const start = await touchPoint(page, args[0], args[1]);
+  if (kind === 'tap') {
+    await tapAt(page, start);
+  } else if (kind === 'hold') {
+    await touch(page, 'touchStart', [start]);
+    await page.waitForTimeout(HOLD_MS);
+    await touch(page, 'touchEnd', []);
+  } else if (kind === 'drag') {
+    const end = await touchPoint(page, args[2], args[3]);
+    await touch(page, 'touchStart', [start]);
+    if (args[4]) await page.waitForTimeout(HOLD_MS);
+    for (let step = 1; step <= DRAG_STEPS; ++step) {
+      await touch(page, 'touchMove', [{x: start.x + (end.x - start.x) * step / DRAG_STEPS,
+                                       y: start.y + (end.y - start.y) * step / DRAG_STEPS}]);
+      await page.waitForTimeout(16);
+    }
+    await touch(page, 'touchEnd', []);
+  } else if (kind === 'fingers') {
+    await touch(page, 'touchStart', [start]);
+    await page.waitForTimeout(50);
+    await touch(page, 'touchStart', [start, {x: start.x + 40, y: start.y + 40}]);
+    await page.waitForTimeout(100);
+    await touch(page, 'touchEnd', []);
+  }
+  await page.waitForTimeout(KEY_GAP_MS);
 }
 
 // Waits until the canvas shows the headless host's frame; on failure leaves both pictures in OUT_DIR.
@@ -268,6 +371,12 @@ async function play(page, steps, dir, label) {
       const plain = cellInside(decodePng(path.join(dir, 'play.png')), x, y);
       const shown = cellInside(await canvasRgb(page), x, y);
       assert.equal(shown.equals(plain), look === 'plain', `${label}: the cell at ${x}, ${y} is not ${look}`);
+    } else if (['tap', 'hold', 'drag', 'fingers', 'mode'].includes(kind)) {
+      await playFinger(page, kind, args);
+    } else if (kind === 'title') {
+      await page.waitForFunction(pattern => new RegExp(pattern).test(document.title), args[0].source,
+                                 {timeout: FRAME_TIMEOUT_MS})
+          .catch(async () => assert.fail(`${label}: the title is "${await page.title()}", not ${args[0]}`));
     } else if (kind === 'ended') {
       // The web host stops listening to the page's pointer when the game has ended and it is shut down.
       await page.waitForFunction(() => window.Module.zeploPointer === null, null, {timeout: FRAME_TIMEOUT_MS})
@@ -307,8 +416,9 @@ async function openPage(context, url) {
 
 const TO_PLAY = [['frame', 'title'], ['key', 'Enter'], ['frame', 'picture'], ['key', 'Enter'], ['frame', 'play']];
 
-// Each window size scales the screen differently: by 2 in whole CSS pixels, by 3 device pixels on a 1.25 ratio
-// (fractional CSS pixels, letterboxed across), by 1 in a window too small for more.
+// Each window size scales the screen differently: as large as fits (2.8 times, a whole multiple would leave it
+// under 80 % of the room), by 3 device pixels on a 1.25 ratio (fractional CSS pixels, letterboxed across), by 1
+// in a window too small for more.
 const SIZES = [
   {viewport: {width: 1000, height: 700}, deviceScaleFactor: 1},
   {viewport: {width: 1013, height: 631}, deviceScaleFactor: 1.25},
@@ -341,15 +451,162 @@ async function checkMouse(browser, base, dir) {
   }
 }
 
+// A phone held upright and on its side: the page's touch screen.
+const PHONES = [
+  {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  {viewport: {width: 844, height: 390}, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+];
+
+// The board cells whose middles are on the line from X, Y down to X, Y2.
+function column(x, y, y2, look) {
+  const cells = [];
+  for (let y1 = y; y1 <= y2; y1 += 14) cells.push(['cell', x, y1, look]);
+  return cells;
+}
+
+// Fingers on a phone, held both ways: a tap fills, a long press marks (with a short vibration), a drag from a tap
+// fills every cell it crosses and one from a long press marks them, a second finger down while the first is held
+// leaves the cell plain; the switch makes a tap mark or clear; a tap on yes in the quit dialog ends the game.
+async function checkTouch(browser, base, dir) {
+  const steps = [...TO_PLAY, ['tap', 160, 16], ['hold', 96, 16], ['drag', 208, 30, 208, 86, false],
+                 ['drag', 224, 30, 224, 86, true], ['tap', 176, 44], ['fingers', 176, 44], ['tap', ...OFF_BOARD],
+                 ['frame', 'touched'], ['cell', 160, 16, 'filled'], ['cell', 96, 16, 'filled'],
+                 ...column(208, 30, 86, 'filled'), ...column(224, 30, 86, 'filled'), ['cell', 176, 44, 'plain'],
+                 ['mode', 'mark'], ['tap', 256, 156], ['mode', 'clear'], ['tap', 208, 30], ['mode', 'fill'],
+                 ['tap', ...OFF_BOARD], ['frame', 'switched'], ['cell', 256, 156, 'filled'],
+                 ['cell', 208, 30, 'plain'], ['tap', 40, 175], ['frame', 'quit'], ['tap', 100, 110], ['ended']];
+  runHeadless(steps, dir, nativeData);
+  for (const phone of PHONES) {
+    const context = await browser.newContext(phone);
+    await context.addInitScript(() => {
+      window.zeploVibrations = 0;
+      navigator.vibrate = () => ++window.zeploVibrations > 0;
+    });
+    const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+    const label = `touch-${phone.viewport.width}x${phone.viewport.height}`;
+    await play(page, steps, dir, label);
+    assert.deepEqual(page.zeploErrors, [], `${label}: the page reported errors`);
+    const seen = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      const canvas = document.getElementById('canvas');
+      return {width: r.width, height: r.height, vibrations: window.zeploVibrations,
+              ring: document.activeElement === canvas && getComputedStyle(canvas).outlineStyle};
+    });
+    assert.equal(seen.vibrations, 2, `${label}: ${seen.vibrations} vibrations for two long presses`);
+    assert.equal(seen.ring, 'none', `${label}: the screen, touched, has not the focus or wears a ring`);
+    await context.close();
+    console.log(`${label}: tap, long press, both drags, two fingers, the switch and a tap on yes as in the ` +
+                `headless host; the picture ${seen.width} x ${seen.height} CSS px, a cell ` +
+                `${(seen.width * 16 / WIDTH).toFixed(1)} x ${(seen.height * 14 / HEIGHT).toFixed(1)}`);
+  }
+}
+
+// The colours of the screenshot of the picture and a rim around it that are not on the canvas (nor the black
+// around it), and where the picture lies in device pixels.
+async function offPalette(page, file) {
+  const {box, ratio} = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {box: {x: r.left, y: r.top, width: r.width, height: r.height}, ratio: window.devicePixelRatio};
+  });
+  const rim = 2 / ratio;
+  for (;;) {
+    const before = await canvasRgb(page);
+    await page.screenshot({path: file, clip: {x: Math.max(0, box.x - rim), y: Math.max(0, box.y - rim),
+                                              width: box.width + 2 * rim, height: box.height + 2 * rim}});
+    const after = await canvasRgb(page);
+    if (!before.equals(after)) continue;  // the picture changed while it was taken
+    const palette = new Set([0]);
+    for (let i = 0; i < after.length; i += 3) palette.add(after.readUIntBE(i, 3));
+    const {rgb} = readPng(file);
+    let off = 0;
+    for (let i = 0; i < rgb.length; i += 3) off += palette.has(rgb.readUIntBE(i, 3)) ? 0 : 1;
+    return {off, place: [box.x, box.y, box.width, box.height].map(value => value * ratio)};
+  }
+}
+
+// Until the play screen shows (its edges are coloured, the title's black), by keys.
+async function toPlayScreen(page) {
+  await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module.FS);
+  await page.waitForTimeout(1000);
+  for (const key of ['Enter', 'Enter']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(1000);
+  }
+  await page.waitForFunction(() => document.title.startsWith('zeplo — stage'), null, {timeout: FRAME_TIMEOUT_MS});
+  await page.waitForTimeout(1000);
+}
+
+// The picture of the play screen lies on whole device pixels and shows only the frame's colours at every size and
+// ratio.
+async function checkCrisp(browser, base) {
+  for (const size of [...SIZES, ...PHONES]) {
+    const context = await browser.newContext(size);
+    const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+    const label = `crisp-${size.viewport.width}x${size.viewport.height}@${size.deviceScaleFactor}`;
+    await toPlayScreen(page);
+    const {off, place} = await offPalette(page, path.join(outDir, `${label}.png`));
+    assert.ok(place.every(value => Math.abs(value - Math.round(value)) < 1e-3),
+              `${label}: the picture lies at ${place.join(', ')} device pixels`);
+    assert.equal(off, 0, `${label}: ${off} pixels of colours not on the canvas (see ${label}.png)`);
+    await context.close();
+    console.log(`${label}: the picture at ${place.join(', ')} device pixels, no colour off the frame's`);
+  }
+}
+
+// The keys are the game's while the screen or nothing has the focus, a control's while it has it; Tab goes to
+// the controls (each with a ring) and back; a click on a control leaves the keys with the game.
+async function checkKeys(browser, base) {
+  const context = await browser.newContext({...SIZES[0], acceptDownloads: true});
+  const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+  const stage = async () => {
+    await page.waitForTimeout(KEY_GAP_MS * 2);
+    const title = await page.title();
+    const found = /^zeplo — stage (\d+)$/.exec(title);
+    assert.ok(found, `the title "${title}" names no stage`);
+    return Number(found[1]);
+  };
+  const focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    return `${element.id} ${style.outlineStyle} ${style.outlineWidth}`;
+  });
+  await toPlayScreen(page);
+  const first = await stage();
+  const order = [];
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await focused());
+    if (i === 1) {
+      await page.keyboard.press('ArrowRight');
+      assert.equal(await stage(), first, 'a key went to the game while a control had the focus');
+    }
+  }
+  assert.deepEqual(order, ['canvas solid 2px', 'fullscreen solid 2px', 'download solid 2px', 'load solid 2px'],
+                   'Tab does not go from the screen through the controls, each with its ring');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(), 'canvas solid 2px', 'Shift+Tab does not come back to the screen');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await stage(), first + 1, 'the screen has the focus and the game not the keys');
+  await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await stage(), first + 2, 'after a click on a control the keys do not go to the game');
+  assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+  await context.close();
+  console.log(`keys: Tab from the screen through ${order.length - 1} controls (each with a ring) and back; keys ` +
+              'go to the game only while the screen or nothing has the focus, also after a click on a control');
+}
+
 // Keys by their place: the stage keys in play, the editor's keys and its drawing; F2 keeps the stages in the
 // browser's storage across a reload, the download link gives them, the load link replaces them.
 async function checkStages(browser, base, work) {
   const data = path.join(work, 'data');
   fs.cpSync(nativeData, data, {recursive: true});
   const edit = [...TO_PLAY, ['key', 'ArrowRight'], ['key', 'ArrowRight'], ['key', 'ArrowLeft'], ['frame', 'stage'],
-                ['key', 'End'], ['frame', 'last'], ['key', 'Home'], ['key', 'a'], ['key', '1'], ['frame', 'filled'],
-                ['key', '3'], ['key', '2'], ['click', 160, 16], ['click', 176, 32], ['click', 112, 48, 'right'],
-                ['key', 'Escape'], ['key', 'F2'], ['frame', 'drawn']];
+                ['key', 'End'], ['frame', 'last'], ['title', /^zeplo — stage 99$/], ['key', 'Home'], ['key', 'a'],
+                ['key', '1'], ['frame', 'filled'], ['title', /^zeplo — stage 0 — editor$/], ['key', '3'],
+                ['key', '2'], ['click', 160, 16], ['click', 176, 32], ['click', 112, 48, 'right'],
+                ['key', 'Escape'], ['key', 'F2'], ['frame', 'drawn'], ['title', / — saved to /],
+                ['title', /^zeplo — stage 0( — editor)?$/]];
   runHeadless(edit, path.join(work, 'edit'), data);
   const saved = fs.readFileSync(path.join(data, 'zeplo.stg'));
   assert.equal(saved.length, STAGE_BYTES);
@@ -368,7 +625,8 @@ async function checkStages(browser, base, work) {
   assert.equal(download.suggestedFilename(), 'zeplo.stg');
   assert.ok(downloaded.equals(saved), `the downloaded zeplo.stg (${downloaded.length} bytes) is not what the ` +
                                       'headless host saved');
-  console.log(`edit: keys and drawing as in the headless host; the download is the ${STAGE_BYTES}-byte stage file`);
+  console.log('edit: keys and drawing as in the headless host, the title naming the stage, the editor and the ' +
+              `save; the download is the ${STAGE_BYTES}-byte stage file`);
 
   await page.reload();
   await play(page, kept, path.join(work, 'kept'), 'kept');
@@ -407,13 +665,15 @@ async function checkPage(browser, base) {
     const r = document.getElementById('canvas').getBoundingClientRect();
     return {width: r.width, height: r.height, screen: [innerWidth, innerHeight]};
   });
-  const scale = Math.floor(Math.min(full.screen[0] / WIDTH, full.screen[1] / 240));
-  assert.deepEqual([full.width, full.height], [WIDTH * scale, 240 * scale], 'fullscreen does not scale the screen');
+  // The display's room, as the picture fills it.
+  const filled = Math.max(full.width / full.screen[0], full.height / full.screen[1]);
+  assert.ok(filled >= 0.8 && filled <= 1, `fullscreen: the picture fills ${filled.toFixed(2)} of the display`);
   await page.keyboard.press('Alt+Enter');
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
   await context.close();
-  console.log(`page: the screen and three links only; fullscreen at ${full.screen.join('x')} scales by ${scale}`);
+  console.log(`page: the screen and three links only; fullscreen at ${full.screen.join('x')} shows the picture ` +
+              `${full.width} x ${full.height}`);
 }
 
 // Sound: once the browser runs the audio, the sound side fills it with the title's music; muted, the page
@@ -475,6 +735,9 @@ async function main() {
   const browser = await chromium.launch({executablePath, args});
   try {
     await checkMouse(browser, base, path.join(work, 'mouse'));
+    await checkTouch(browser, base, path.join(work, 'touch'));
+    await checkCrisp(browser, base);
+    await checkKeys(browser, base);
     await checkStages(browser, base, work);
     await checkPage(browser, base);
     await checkSound(browser, base);

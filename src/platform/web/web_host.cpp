@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -130,6 +132,7 @@ private:
 
     HostDisplay display_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(VIDEO_FRAME_BYTES);
+    std::string title_;
 
     std::uint64_t next_store_check_us_ = 0;
     std::filesystem::file_time_type stored_change_{};
@@ -273,8 +276,8 @@ EM_BOOL WebHost::on_key(int type, const EmscriptenKeyboardEvent* event, void* se
     }
     host.events_.push_back({Event::Kind::key_down, 0, {}, *usage, *key});
     web_wake();
-    // The browser's own meaning of the key (F1's help, Backspace's page back, Tab's focus) would take the
-    // page away from the game.
+    // The browser's own meaning of the key (F1's help, Backspace's page back) would take the page away from the
+    // game. The page passes on only the keys that are the game's (keys.js).
     return EM_TRUE;
 }
 
@@ -300,6 +303,12 @@ EM_BOOL WebHost::on_visibility(int /*type*/, const EmscriptenVisibilityChangeEve
 }
 
 HostBackend::Presented WebHost::present() {
+    // The page's title is the window's: the stage, the editor, a save.
+    const std::string_view caption = pc_video_caption();
+    if (const std::string_view title = caption.empty() ? "zeplo" : caption; title != title_) {
+        title_ = title;
+        web_set_title(title_.c_str());
+    }
     return display_.present(now_us(), false, [this] {
         // The canvas takes red, green, blue and alpha bytes in that order: the colour table in that order.
         std::array<std::uint32_t, 256> canvas_palette{};

@@ -38,32 +38,46 @@ mergeInto(LibraryManager.library, {
     // event.buttons has the middle and the secondary button the other way round from event.button.
     var BUTTON_BITS = [1, 4, 2];
     var PRESS = 0, MOVE = 1, RELEASE = 2;
-    var send = function(kind, event) {
+    // The screen is the canvas and its letterbox; the page's own controls on it are not.
+    var onScreen = function(target) { return target === screen || target === Module.canvas; };
+    var place = function(kind, button, clientX, clientY) {
       var box = Module.canvas.getBoundingClientRect();
-      if (Module['_web_pointer_event'](host, kind, event.button, event.clientX - box.left, event.clientY - box.top,
-                                       box.width, box.height)) {
-        event.preventDefault();
-      }
+      return Module['_web_pointer_event'](host, kind, button, clientX - box.left, clientY - box.top, box.width,
+                                          box.height);
     };
+    var send = function(kind, event) {
+      if (place(kind, event.button, event.clientX, event.clientY)) event.preventDefault();
+    };
+    // Fingers are the page's (touch.js): it makes their gestures into buttons, through this.
+    var isTouch = function(event) { return event.pointerType === 'touch'; };
     var listeners = {
       pointerdown: function(event) {
-        if (screen.contains(event.target)) send(PRESS, event);
+        if (!isTouch(event) && onScreen(event.target)) send(PRESS, event);
       },
       // A button pressed or released while another is held is a move with that button.
       pointermove: function(event) {
+        if (isTouch(event)) return;
         var bit = BUTTON_BITS[event.button];
         if (!bit) {
           send(MOVE, event);
         } else if (!(event.buttons & bit)) {
           send(RELEASE, event);
-        } else if (screen.contains(event.target)) {
+        } else if (onScreen(event.target)) {
           send(PRESS, event);
         }
       },
-      pointerup: function(event) { send(RELEASE, event); },
+      pointerup: function(event) {
+        if (!isTouch(event)) send(RELEASE, event);
+      },
+      // The browser took the pointer over: what it held is let go.
+      pointercancel: function(event) {
+        if (isTouch(event)) return;
+        [0, 1, 2].forEach(function(button) { place(RELEASE, button, event.clientX, event.clientY); });
+      },
     };
     Object.keys(listeners).forEach(function(type) { document.addEventListener(type, listeners[type], true); });
     Module.zeploPointer = listeners;
+    Module.zeploFeed = {onScreen: onScreen, send: place};
   },
 
   web_pointer_unlisten: function() {
@@ -71,6 +85,7 @@ mergeInto(LibraryManager.library, {
     if (!listeners) return;
     Object.keys(listeners).forEach(function(type) { document.removeEventListener(type, listeners[type], true); });
     Module.zeploPointer = null;
+    Module.zeploFeed = null;
   },
 
   web_audio_open: function(rate, block) {
@@ -133,6 +148,10 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(false, function(error) {
       if (error) err('zeplo: cannot keep the stages in the browser: ' + error);
     });
+  },
+
+  web_set_title: function(title) {
+    document.title = UTF8ToString(title);
   },
 
   web_script_done: function() {

@@ -14,9 +14,11 @@ void web_wake();
 // Puts a 320 x 200 frame of RGBA bytes (rows from the top) on the page's canvas.
 void web_show_frame(const std::uint8_t* rgba);
 // Calls web_pointer_event (web_host.cpp) with `host` for each pointer event of the page: a press on the screen
-// element (the canvas and its letterbox), a move or a release anywhere, with the pointer's place relative to
-// the canvas and the canvas's size, in CSS pixels. Pointer events, unlike mouse events, give the place in
-// fractions of a CSS pixel, as fine as the display's own pixels.
+// element (the canvas and its letterbox, not the page's switch on it), a move or a release anywhere, with the
+// pointer's place relative to the canvas and the canvas's size, in CSS pixels. Pointer events, unlike mouse
+// events, give the place in fractions of a CSS pixel, as fine as the display's own pixels. Touches are left to
+// the page: it feeds them as buttons through Module.zeploFeed.send(kind, button, clientX, clientY) while the host
+// listens.
 void web_pointer_listen(void* host);
 void web_pointer_unlisten();
 // Makes the audio output: `rate_hz` mono samples per second pulled in blocks of `block_samples` by
@@ -29,6 +31,8 @@ void web_audio_close();
 void web_publish_captures();
 // Writes the data folder back to the browser's storage.
 void web_store_sync();
+// Makes `title` (UTF-8) the page's title.
+void web_set_title(const char* title);
 // Tells the page that the script has run out: its title becomes "zeplo: script done".
 void web_script_done();
 }

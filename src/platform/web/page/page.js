@@ -1,4 +1,4 @@
-// The page around the game: the screen scaled by whole multiples with the 4:3 correction, fullscreen, and the
+// The page around the game: the screen scaled with the 4:3 correction, fullscreen, and the
 // stage file to download or to load. The game itself is zeplo.js (the web host).
 'use strict';
 
@@ -33,23 +33,68 @@ var Module = {
   var canvas = document.getElementById('canvas');
   var controls = document.getElementById('controls');
 
-  // The largest whole multiple of the frame's width (in device pixels) that fits, at least 1, centred on whole
-  // device pixels: each pixel of the frame covers the same display pixels, and the pointer's place in the
-  // canvas tells exactly which of them it is over.
+  // The screen in the room the window leaves it (below it the links, above or beside it the touch switch,
+  // wherever the picture comes out larger): by the largest whole multiple of the frame's width in device pixels
+  // that fits, each pixel of the frame on the same number of display pixels; or as large as fits, sampled
+  // nearest at the display's own pixels, when a whole multiple would leave it under FILLED of the room or the
+  // display has two or more pixels to a CSS pixel (a phone's, where that stays crisp). Every edge lies on a
+  // whole device pixel at any ratio, so no row or column is blended, and the pointer's place in the canvas
+  // tells exactly which display pixel it is over.
+  var FILLED = 0.8;
+  var modes = document.getElementById('touch-mode');
+
+  // The nearest device length at or below `device` that is a whole number of the layout's 1/64 CSS pixels,
+  // and so stays whole once laid out.
+  function whole(device, ratio) {
+    for (var d = Math.floor(device); d > device - 64 && d > 0; --d) {
+      var units = d / ratio * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-3) return d;
+    }
+    return Math.floor(device);
+  }
+
+  function scaleIn(width, height, ratio) {
+    var most = Math.min(width / WIDTH, height / SHOWN_HEIGHT);
+    var times = Math.max(1, Math.floor(most));
+    return most > times && (ratio >= 2 || times < FILLED * most) ? most : times;
+  }
+
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var full = document.fullscreenElement === screen;
     var width = Math.round(window.innerWidth * ratio);
-    var height = Math.round(window.innerHeight * ratio);
-    var below = full ? 0 : Math.ceil(controls.offsetHeight * ratio);
-    var scale = Math.max(1, Math.floor(Math.min(width / WIDTH, (height - below) / SHOWN_HEIGHT)));
-    var left = Math.max(0, Math.floor((width - WIDTH * scale) / 2));
-    var top = Math.max(0, Math.floor((height - below - SHOWN_HEIGHT * scale) / 2));
+    var height = Math.round(window.innerHeight * ratio) - (full ? 0 : Math.ceil(controls.offsetHeight * ratio));
+    // The switch's size in device pixels, as a row above the picture and as a column beside it.
+    var measure = function(beside) {
+      modes.classList.toggle('beside', beside);
+      var box = modes.getBoundingClientRect();
+      return [Math.ceil(box.width * ratio), Math.ceil(box.height * ratio)];
+    };
+    var side = [0, 0];
+    if (!modes.hidden) {
+      var row = measure(false);
+      var column = measure(true);
+      var beside = scaleIn(width - column[0], height, ratio) > scaleIn(width, height - row[1], ratio);
+      side = beside ? [column[0], 0] : [0, row[1]];
+      measure(beside);
+    }
+    var scale = scaleIn(width - side[0], height - side[1], ratio);
+    var shown = [whole(WIDTH * scale, ratio), whole(SHOWN_HEIGHT * scale, ratio)];
+    var left = whole(Math.max(0, (width - side[0] - shown[0]) / 2) + side[0], ratio);
+    var top = whole(Math.max(0, (height - side[1] - shown[1]) / 2) + side[1], ratio);
     canvas.style.left = (left / ratio) + 'px';
     canvas.style.top = (top / ratio) + 'px';
-    canvas.style.width = (WIDTH * scale / ratio) + 'px';
-    canvas.style.height = (SHOWN_HEIGHT * scale / ratio) + 'px';
-    controls.style.top = ((top + SHOWN_HEIGHT * scale) / ratio) + 'px';
+    canvas.style.width = (shown[0] / ratio) + 'px';
+    canvas.style.height = (shown[1] / ratio) + 'px';
+    controls.style.top = ((top + shown[1]) / ratio) + 'px';
+    // The switch sits against the picture, above it or on its left.
+    if (side[0]) {
+      modes.style.left = ((left - side[0]) / ratio) + 'px';
+      modes.style.top = ((top + shown[1] / 2) / ratio - modes.offsetHeight / 2) + 'px';
+    } else if (side[1]) {
+      modes.style.left = ((left + shown[0] / 2) / ratio - modes.offsetWidth / 2) + 'px';
+      modes.style.top = ((top - side[1]) / ratio) + 'px';
+    }
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,11 @@ namespace {
 // pump every 30 s, so the pump must run now and then even when nothing happens.
 constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
+// In virtual time the host holds the game back until the wall clock has caught up, in naps of at most this,
+// so an ending signal is seen soon; and a game that fell behind (a stalled process) is let off this much at
+// most, not run flat out until it has caught up.
+constexpr std::uint64_t PACE_NAP_US = 5'000;
+constexpr std::uint64_t PACE_SLACK_US = 100'000;
 
 struct Layout {
     PixelRect dest;  // where the frame goes, in window surface pixels
@@ -96,17 +102,20 @@ public:
 
     void begin() override;
     std::uint64_t now_us() const override;
+    void poll_step() override;
     bool take_events() override;
     void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     bool quit_requested() const override { return quit_; }
     void wake() override;
     Presented present() override;
-    bool sleeps_when_idle() const override { return true; }
+    bool sleeps_when_idle() const override { return !virtual_time_; }
     void sleep_until(std::uint64_t due_us) override;
 
 private:
     static void audio_callback(void* unused, Uint8* stream, int bytes);
     void follow_sound();
+    std::uint64_t wall_us() const;
+    void advance_virtual_to(std::uint64_t us);
     void handle(const SDL_Event& event);
     DriverPoint driver_point(int window_x, int window_y) const;
     void toggle_fullscreen();
@@ -117,6 +126,12 @@ private:
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     HostOptions options_;
+    // Virtual machine time (a recorded game): it advances as the headless host's does, and the wall clock
+    // only paces it; host events are taken at the first pass of each machine time.
+    bool virtual_time_ = host_virtual_time(options_);
+    std::atomic<std::uint64_t> virtual_us_{0};
+    std::uint64_t taken_at_us_ = MACHINE_NEVER;
+    std::atomic<bool> woken_{false};
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
     Uint32 wake_event_ = SDL_RegisterEvents(1);
@@ -255,7 +270,10 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    if (!options.mute) {
+    if (virtual_time_) {
+        // The sound side follows machine time on the main line then, with no audio device to clock it.
+        std::fprintf(stderr, "zeplo: --record: the game plays silently while it is recorded\n");
+    } else if (!options.mute) {
         open_audio();
     }
 }
@@ -293,8 +311,10 @@ WindowHost::~WindowHost() {
 
 void WindowHost::begin() {
     // No audio device means no FM chip: the program runs silent, as it does on a machine without a sound card.
-    pc_sound_open(host_sound_options(options_), rate_, audio_.id() != 0);
+    // In virtual time the chip is there unless muted, as in the headless host that replays the game.
+    pc_sound_open(host_sound_options(options_), rate_, virtual_time_ ? !options_.mute : audio_.id() != 0);
     sound_open_ = true;
+    start_ = std::chrono::steady_clock::now();
     if (audio_.id() != 0) {
         SDL_PauseAudioDevice(audio_.id(), 0);
     }
@@ -305,12 +325,34 @@ void WindowHost::audio_callback(void* /*unused*/, Uint8* stream, int bytes) {
                                             static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));
 }
 
-std::uint64_t WindowHost::now_us() const {
+std::uint64_t WindowHost::wall_us() const {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
+std::uint64_t WindowHost::now_us() const { return virtual_time_ ? virtual_us_.load() : wall_us(); }
+
+void WindowHost::poll_step() {
+    if (virtual_time_) {
+        advance_virtual_to(virtual_us_.load() + VIRTUAL_POLL_STEP_US);
+    }
+}
+
+void WindowHost::advance_virtual_to(std::uint64_t us) {
+    if (us > virtual_us_.load()) {
+        virtual_us_.store(us);
+        pc_sound_advance_to(us);
+    }
+    if (wall_us() > us + PACE_SLACK_US) {
+        start_ += std::chrono::microseconds(wall_us() - us - PACE_SLACK_US);
+    }
+    for (std::uint64_t wall = wall_us(); wall < us && !woken_.load(); wall = wall_us()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(us - wall, PACE_NAP_US)));
+    }
+}
+
 void WindowHost::wake() {
+    woken_.store(true);
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -323,6 +365,13 @@ void WindowHost::follow_sound() {
 }
 
 bool WindowHost::take_events() {
+    woken_.store(false);
+    if (virtual_time_) {
+        // One take a machine time: a replay feeds what came at the first pass that reaches its time.
+        if (std::exchange(taken_at_us_, virtual_us_.load()) == virtual_us_.load()) {
+            return false;
+        }
+    }
     follow_sound();
     // One look at the window system a pass; SDL_PollEvent would ask it again for every event it hands out.
     SDL_PumpEvents();
@@ -533,6 +582,10 @@ void WindowHost::draw() {
 }
 
 void WindowHost::sleep_until(std::uint64_t due_us) {
+    if (virtual_time_) {
+        advance_virtual_to(due_us);
+        return;
+    }
     // A key just typed is read by the main line's next keyboard poll, which may come after a poll of another
     // device: that one must not sleep first.
     if (std::exchange(key_unread_, false)) {

@@ -171,7 +171,9 @@ public:
             }
             add(ScriptAction::frame).checksum = *checksum;
         } else if (verb == "quit") {
-            arguments(0, 0, "");
+            if (words_.size() > 1) {
+                fail("quit takes no arguments");
+            }
             add(ScriptAction::quit);
         } else if (verb == "shot" || verb == "dump") {
             arguments(1, 1, "FILE");

@@ -36,11 +36,14 @@ namespace {
 // pump every 30 s, so the pump must run now and then even when nothing happens.
 constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
-// In virtual time the host holds the game back until the wall clock has caught up, in naps of at most this,
-// so an ending signal is seen soon; and a game that fell behind (a stalled process) is let off this much at
-// most, not run flat out until it has caught up.
-constexpr std::uint64_t PACE_NAP_US = 5'000;
+// In virtual time the host lets machine time run ahead of the wall clock by this much before it holds the game
+// back, and then until the wall clock has caught up, unless a host event comes first: the game's polls cost no
+// wall time, and a press is answered as fast as without virtual time. A game that fell behind (a stalled
+// process) is let off this much at most, not run flat out until it has caught up.
+constexpr std::uint64_t PACE_AHEAD_US = 4'000;
 constexpr std::uint64_t PACE_SLACK_US = 100'000;
+// The audio queued ahead while the sound side follows machine time.
+constexpr std::uint64_t QUEUE_LEAD_US = 60'000;
 
 struct Layout {
     PixelRect dest;  // where the frame goes, in window surface pixels
@@ -116,6 +119,7 @@ private:
     void follow_sound();
     std::uint64_t wall_us() const;
     void advance_virtual_to(std::uint64_t us);
+    void queue_sound(std::uint64_t us);
     void handle(const SDL_Event& event);
     DriverPoint driver_point(int window_x, int window_y) const;
     void toggle_fullscreen();
@@ -132,6 +136,7 @@ private:
     std::atomic<std::uint64_t> virtual_us_{0};
     std::uint64_t taken_at_us_ = MACHINE_NEVER;
     std::atomic<bool> woken_{false};
+    std::vector<std::int16_t> queued_;  // samples on their way to the audio device's queue
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
     Uint32 wake_event_ = SDL_RegisterEvents(1);
@@ -270,10 +275,7 @@ WindowHost::WindowHost(const HostOptions& options, bool driver_named) : options_
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
 
-    if (virtual_time_) {
-        // The sound side follows machine time on the main line then, with no audio device to clock it.
-        std::fprintf(stderr, "zeplo: --record: the game plays silently while it is recorded\n");
-    } else if (!options.mute) {
+    if (!options.mute) {
         open_audio();
     }
 }
@@ -288,9 +290,12 @@ void WindowHost::open_audio() {
             want.format = AUDIO_S16SYS;
             want.channels = 1;
             want.samples = AUDIO_BUFFER_SAMPLES;
-            want.callback = &WindowHost::audio_callback;
+            // In virtual time the main line renders the samples as machine time passes and queues them, at
+            // the rate the replay renders them at.
+            want.callback = virtual_time_ ? nullptr : &WindowHost::audio_callback;
             SDL_AudioSpec have{};
-            audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
+            audio_.open(
+                SDL_OpenAudioDevice(nullptr, 0, &want, &have, virtual_time_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
             if (audio_.id() != 0) {
                 rate_ = static_cast<std::uint32_t>(have.freq);
                 return;
@@ -313,6 +318,9 @@ void WindowHost::begin() {
     // No audio device means no FM chip: the program runs silent, as it does on a machine without a sound card.
     // In virtual time the chip is there unless muted, as in the headless host that replays the game.
     pc_sound_open(host_sound_options(options_), rate_, virtual_time_ ? !options_.mute : audio_.id() != 0);
+    if (virtual_time_ && audio_.id() != 0) {
+        queue_sound(0);
+    }
     sound_open_ = true;
     start_ = std::chrono::steady_clock::now();
     if (audio_.id() != 0) {
@@ -341,14 +349,39 @@ void WindowHost::poll_step() {
 void WindowHost::advance_virtual_to(std::uint64_t us) {
     if (us > virtual_us_.load()) {
         virtual_us_.store(us);
+        queue_sound(us);
+    }
+    const std::uint64_t wall = wall_us();
+    if (wall > us + PACE_SLACK_US) {
+        start_ += std::chrono::microseconds(wall - us - PACE_SLACK_US);
+    }
+    if (us <= wall + PACE_AHEAD_US) {
+        return;
+    }
+    for (std::uint64_t now = wall; now < us && !woken_.load(); now = wall_us()) {
+        const std::uint64_t left = us - now;
+        if (left < 1000) {
+            std::this_thread::sleep_for(std::chrono::microseconds(left));
+        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint64_t>(left / 1000, 10))) == 1) {
+            break;
+        }
+    }
+}
+
+void WindowHost::queue_sound(std::uint64_t us) {
+    if (audio_.id() == 0) {
         pc_sound_advance_to(us);
+        return;
     }
-    if (wall_us() > us + PACE_SLACK_US) {
-        start_ += std::chrono::microseconds(wall_us() - us - PACE_SLACK_US);
+    queued_.clear();
+    // A game that fell behind the device finds it short: silence keeps the lead, and the sound later.
+    const std::uint32_t bytes_ahead = SDL_GetQueuedAudioSize(audio_.id());
+    const std::uint64_t lead_samples = QUEUE_LEAD_US * rate_ / 1'000'000;
+    if (bytes_ahead < lead_samples) {
+        queued_.resize(lead_samples - bytes_ahead / sizeof(std::int16_t));
     }
-    for (std::uint64_t wall = wall_us(); wall < us && !woken_.load(); wall = wall_us()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(std::min(us - wall, PACE_NAP_US)));
-    }
+    pc_sound_advance_rendering(us, queued_);
+    SDL_QueueAudio(audio_.id(), queued_.data(), static_cast<Uint32>(queued_.size() * sizeof(std::int16_t)));
 }
 
 void WindowHost::wake() {

@@ -38,9 +38,11 @@ constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 // In virtual time the host lets machine time run ahead of the wall clock by this much before it holds the game
 // back, and then until the wall clock has caught up, unless a host event comes first: the game's polls cost no
-// wall time, and a press is answered as fast as without virtual time. A game that fell behind (a stalled
-// process) is let off this much at most, not run flat out until it has caught up.
+// wall time. After a pass that took host events it lets the game run on for longer, so that the answer to a
+// press comes as fast as without virtual time. A game that fell behind (a stalled process) is let off this much
+// at most, not run flat out until it has caught up.
 constexpr std::uint64_t PACE_AHEAD_US = 4'000;
+constexpr std::uint64_t PACE_ANSWER_US = 50'000;
 constexpr std::uint64_t PACE_SLACK_US = 100'000;
 // The audio queued ahead while the sound side follows machine time.
 constexpr std::uint64_t QUEUE_LEAD_US = 60'000;
@@ -135,6 +137,7 @@ private:
     bool virtual_time_ = host_virtual_time(options_);
     std::atomic<std::uint64_t> virtual_us_{0};
     std::uint64_t taken_at_us_ = MACHINE_NEVER;
+    std::uint64_t answer_until_us_ = 0;  // machine time up to which the game answering a host event runs freely
     std::atomic<bool> woken_{false};
     std::vector<std::int16_t> queued_;  // samples on their way to the audio device's queue
     bool quit_ = false;
@@ -355,7 +358,7 @@ void WindowHost::advance_virtual_to(std::uint64_t us) {
     if (wall > us + PACE_SLACK_US) {
         start_ += std::chrono::microseconds(wall - us - PACE_SLACK_US);
     }
-    if (us <= wall + PACE_AHEAD_US) {
+    if (us <= std::max(wall + PACE_AHEAD_US, answer_until_us_)) {
         return;
     }
     for (std::uint64_t now = wall; now < us && !woken_.load(); now = wall_us()) {
@@ -413,6 +416,9 @@ bool WindowHost::take_events() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         handle(event);
         any = true;
+    }
+    if (any && virtual_time_) {
+        answer_until_us_ = virtual_us_.load() + PACE_ANSWER_US;
     }
     return any;
 }

@@ -378,10 +378,10 @@ void WindowHost::queue_sound(std::uint64_t us) {
     }
     queued_.clear();
     // A game that fell behind the device finds it short: silence keeps the lead, and the sound later.
-    const std::uint32_t bytes_ahead = SDL_GetQueuedAudioSize(audio_.id());
+    const std::uint64_t samples_ahead = SDL_GetQueuedAudioSize(audio_.id()) / sizeof(std::int16_t);
     const std::uint64_t lead_samples = QUEUE_LEAD_US * rate_ / 1'000'000;
-    if (bytes_ahead < lead_samples) {
-        queued_.resize(lead_samples - bytes_ahead / sizeof(std::int16_t));
+    if (samples_ahead < lead_samples) {
+        queued_.resize(lead_samples - samples_ahead);
     }
     pc_sound_advance_rendering(us, queued_);
     SDL_QueueAudio(audio_.id(), queued_.data(), static_cast<Uint32>(queued_.size() * sizeof(std::int16_t)));

@@ -185,8 +185,10 @@ void host_start(const HostOptions& options, HostMaker make) {
             target->wake();
         }
     });
+    HostOptions opened = options;
+    opened.replaying = g_host.script.recording();
     try {
-        g_host.backend = make(options);
+        g_host.backend = make(opened);
     } catch (...) {
         g_host = HostState{};
         throw;
@@ -237,7 +239,9 @@ bool pc_host_running() { return host_started(); }
 
 int pc_host_quit_signal() { return g_quit_signal; }
 
-bool host_virtual_time(const HostOptions& options) { return options.headless || options.record.has_value(); }
+bool host_virtual_time(const HostOptions& options) {
+    return options.headless || options.record.has_value() || options.replaying;
+}
 
 void host_feed_mouse(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
     if (g_host.recording) {

@@ -60,7 +60,8 @@ void host_start(const HostOptions& options, HostMaker make);
 SoundSideOptions host_sound_options(const HostOptions& options);
 
 // True when the host keeps virtual machine time, as the headless host does: always headless, and in any host
-// while a game is recorded, so that its replay makes the same passes at the same machine times.
+// while a game is recorded or a recording replays, so that the replay makes the same passes at the same machine
+// times.
 bool host_virtual_time(const HostOptions& options);
 
 // What every host feeds into the devices goes through these, so --record writes it, whichever host runs.

@@ -62,6 +62,8 @@ public:
     bool finished(std::uint64_t now_us) const;
     // True once a recording's quit ran, or the screen differed from a recording's checksum: the run ends now.
     bool stopped() const { return stopped_; }
+    // True when the script is a recording.
+    bool recording() const { return script_.recording.has_value(); }
 
 private:
     void run(const ScriptCommand& command);

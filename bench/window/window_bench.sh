@@ -10,6 +10,7 @@
 #   - idle on the play screen with --mute and the pointer still: CPU and wakeups a second (voluntary context
 #     switches of all threads); and with music on SDL's dummy audio device
 #   - peak memory (VmHWM) after a session at scale 3
+#   - with --record (scale 3, --mute): button press -> cell on screen, and idle CPU and wakeups a second
 # Needs Xvfb and the build's bench/zeplo_x_probe. Prints one table; the figures depend on the machine.
 set -euo pipefail
 build=$(cd "${1:?usage: window_bench.sh BUILD_DIR [OTHER_ZEPLO...]}" && pwd)
@@ -26,10 +27,12 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     kill "$xvfb" 2>/dev/null || true
+    rm -f "$recording"
 }
 trap cleanup EXIT
 export DISPLAY=$display
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+recording=$(mktemp)
 sleep 1
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -114,6 +117,22 @@ measure_zeplo() {
         [ "$scale" = 3 ] && result[$column,memory]=$(peak_mb)
         stop
     done
+    # Recorded: the press figure again, and what the virtual time's pacing costs idle.
+    if "$program" --help | grep -q -- --record; then
+        start zeplo "$program" --mute --scale 3 --data "$data" --record "$recording"
+        sleep 1
+        "$probe" keys zeplo Return
+        sleep 0.5
+        "$probe" keys zeplo Return
+        sleep 1
+        "$probe" move zeplo 30,30
+        sleep 2
+        line=$("$probe" idle "$pid" 10)
+        result[$column,record_idle]=$(awk '{ printf "%s %%, %s", $2, $4 }' <<<"$line")
+        line=$("$probe" press zeplo 30 30 $(zeplo_cells 3) | tail -1)
+        result[$column,record_press]=$(awk '{ printf "%s median, p90 %s", $3, $5 }' <<<"$line")
+        stop
+    fi
     # With music: the song plays on SDL's dummy audio device.
     start zeplo "$program" --scale 1 --data "$data"
     sleep 1
@@ -154,15 +173,17 @@ if [ -x "$pattern" ]; then
     measure_pattern Pattern
 fi
 
-rows=(first press motion1 motion3 motion6 drag idle music memory)
+rows=(first press record_press motion1 motion3 motion6 drag idle record_idle music memory)
 declare -A label=(
     [first]="exec -> first pixel (ms, median of $runs)"
     [press]="button press -> cell on screen (ms)"
+    [record_press]="the same with --record (ms)"
     [motion1]="pointer moving, CPU % (scale 1)"
     [motion3]="pointer moving, CPU % (scale 3; Pattern: its window)"
     [motion6]="pointer moving, CPU % (scale 6)"
     [drag]="button-1 drag, CPU % (scale 3)"
     [idle]="idle, --mute: CPU %, wakeups/s"
+    [record_idle]="idle, --mute --record: CPU %, wakeups/s"
     [music]="idle with music (dummy audio): CPU %, wakeups/s"
     [memory]="peak memory (MB)"
 )

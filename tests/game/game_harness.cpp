@@ -77,6 +77,7 @@ int GameTest::run(std::string_view script, std::uint16_t seed, const std::option
     options.host.script = script_file;
     options.host.data_dir = data_;
     options.host.wav = dir_ / "sound.wav";
+    options.host.record = record_to;
     options.seed = seed;
     options.stages = stages;
     const int status = game_run(options);

@@ -49,6 +49,8 @@ protected:
     // Runs zeplo headless with the script and the seed (and --stages when given); the sound goes to a WAV
     // file, and dumps named without a directory go to the test's own directory. Returns the exit status.
     int run(std::string_view script, std::uint16_t seed = 3, const std::optional<std::filesystem::path>& stages = {});
+    // Where run() records the game (--record), when set.
+    std::optional<std::filesystem::path> record_to;
 
     Dump dump(std::string_view name) const;
     bool exists(std::string_view name) const;

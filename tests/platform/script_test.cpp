@@ -94,6 +94,18 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"shot", "shot needs FILE"},
         {"dump a b", "too many arguments: dump FILE"},
         {"Wait 5", "unknown command 'Wait'"},
+        // What a recording adds.
+        {"at 2", "at 2 goes back in time: the script is at 5 ms already"},
+        {"at 7.1234", "'7.1234' is not a machine time in milliseconds (1234 or 1234.567)"},
+        {"at 7.", "'7.' is not a machine time in milliseconds (1234 or 1234.567)"},
+        {"mouse 8 0 0", "B must be a driver button mask 0..7, not '8'"},
+        {"mouse 1 640 0", "X (driver units) must be a screen pixel 0..639, not '640'"},
+        {"mouse 1 2", "mouse needs B X Y"},
+        {"press 1C0D0", "'1C0D0' is not a key code in hexadecimal"},
+        {"release xy", "'xy' is not a key make code in hexadecimal"},
+        {"frame 12G", "'12G' is not a frame checksum (16 hex digits)"},
+        {"quit now", "quit takes no arguments"},
+        {"recording 0.1.0 start 5", "recording must be the first command"},
         // A bad word is quoted up to its 40th character, and a line may not be longer than 4 KiB.
         {"key " + long_name, "unknown key '" + long_name.substr(0, 38) + "..." + long_name.substr(0, 38) + "'"},
         {"wait 5 #" + std::string(4089, ' '), "longer than a line may be (4096 bytes)"},
@@ -117,6 +129,46 @@ TEST(ScriptParse, TheWaitsAddUpToFourHoursAtMost) {
         ADD_FAILURE() << "accepted";
     } catch (const HostScriptError& error) {
         EXPECT_EQ(error.message, "s:2: the waits add up to more than 4 hours, the longest a script may run");
+    }
+}
+
+TEST(ScriptParse, ARecordingFixesTheStartAndRunsAtAbsoluteTimes) {
+    const Script script = script_parse("game.rec", "# zeplo recording\n"
+                                                   "recording " +
+                                                       std::string(cli_version()) +
+                                                       " start 43200 mute\n"
+                                                       "at 0\n"
+                                                       "mouse 3 639 199\n"
+                                                       "at 1400.656\n"
+                                                       "press 1C0D\n"
+                                                       "release 1C\n"
+                                                       "at 2000.5\n"
+                                                       "frame 00FF00FF00FF00FF\n"
+                                                       "quit\n");
+    ASSERT_TRUE(script.recording);
+    EXPECT_EQ(script.recording->start_seconds, 43'200U);
+    EXPECT_TRUE(script.recording->mute);
+    EXPECT_EQ(script.recording_line, 2);
+    ASSERT_EQ(script.commands.size(), 5U);
+    EXPECT_EQ(script.commands[0].action, ScriptAction::mouse);
+    EXPECT_EQ(script.commands[0].button, 3);
+    EXPECT_EQ(script.commands[0].x, 639);
+    EXPECT_EQ(script.commands[1].action, ScriptAction::press);
+    EXPECT_EQ(script.commands[1].at_us, 1'400'656U);
+    EXPECT_EQ(script.commands[1].key.code, 0x1C0D);
+    EXPECT_EQ(script.commands[2].key.make, 0x1C);
+    EXPECT_EQ(script.commands[3].checksum, 0x00FF00FF00FF00FFU);
+    EXPECT_EQ(script.commands[3].at_us, 2'000'500U);
+    EXPECT_EQ(script.commands[4].action, ScriptAction::quit);
+}
+
+TEST(ScriptParse, ARecordingOfAnotherVersionIsRefusedAtItsFirstLine) {
+    try {
+        script_parse("old.rec", "recording 0.0.1 start 0\nat 5\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const HostScriptError& error) {
+        EXPECT_EQ(error.message, "old.rec:1: recorded by zeplo '0.0.1'; this is zeplo " + std::string(cli_version()) +
+                                     ", which would not replay it the same");
     }
 }
 

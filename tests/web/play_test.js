@@ -2,7 +2,8 @@
 // The page played as a person plays it: real mouse, key and touch events in Chromium (driven by Playwright), at
 // several window sizes and on a phone held both ways, checked frame by frame against the headless host given the
 // same input as a script; the picture on whole device pixels; the keyboard's focus; the title; the stage file
-// kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound.
+// kept in the browser's storage across a reload, downloaded and loaded; the game saved as a recording and replayed
+// headless; fullscreen; sound.
 //
 // usage: play_test.js SITE_DIR NATIVE_ZEPLO NATIVE_DATA_DIR OUT_DIR
 'use strict';
@@ -628,6 +629,23 @@ async function checkStages(browser, base, work) {
   console.log('edit: keys and drawing as in the headless host, the title naming the stage, the editor and the ' +
               `save; the download is the ${STAGE_BYTES}-byte stage file`);
 
+  // The game played so far, saved as a recording (written at least once a second), replays headless to the
+  // same stages: every frame checksum in it matches, and F2 saves the same file.
+  await page.waitForTimeout(1500);
+  const [saving] = await Promise.all([page.waitForEvent('download'), page.click('#save-recording')]);
+  assert.equal(saving.suggestedFilename(), 'zeplo.rec');
+  const recording = path.join(work, 'browser.rec');
+  fs.copyFileSync(await saving.path(), recording);
+  const replayData = path.join(work, 'replay-data');
+  fs.cpSync(nativeData, replayData, {recursive: true});
+  const replay = childProcess.spawnSync(nativeZeplo, ['--headless', '--mute', '--seed', SEED, '--data', replayData,
+                                                      '--script', recording], {timeout: 120000, encoding: 'utf8'});
+  const text = fs.readFileSync(recording, 'utf8');
+  assert.equal(replay.status, 0, `the browser's recording does not replay: ${replay.stderr}`);
+  assert.ok(fs.readFileSync(path.join(replayData, 'zeplo.stg')).equals(saved), 'the replay saved other stages');
+  console.log(`recording: ${text.split('\n').length} lines, ${(text.match(/^frame /gm) || []).length} frame ` +
+              'checksums; replayed headless with every checksum matching and F2 saving the same stages');
+
   await page.reload();
   await play(page, kept, path.join(work, 'kept'), 'kept');
   console.log('kept: after a reload the page plays the stages F2 saved');
@@ -657,7 +675,7 @@ async function checkPage(browser, base) {
     return {names: [...names].sort(), scrolls: document.documentElement.scrollHeight > innerHeight ||
                                                  document.documentElement.scrollWidth > innerWidth};
   });
-  assert.deepEqual(seen, {names: ['canvas', 'controls', 'download', 'fullscreen', 'load', 'screen'],
+  assert.deepEqual(seen, {names: ['canvas', 'controls', 'download', 'fullscreen', 'load', 'save-recording', 'screen'],
                           scrolls: false}, 'the page shows more than the screen and its links');
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
@@ -672,7 +690,7 @@ async function checkPage(browser, base) {
   await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
   await context.close();
-  console.log(`page: the screen and three links only; fullscreen at ${full.screen.join('x')} shows the picture ` +
+  console.log(`page: the screen and four links only; fullscreen at ${full.screen.join('x')} shows the picture ` +
               `${full.width} x ${full.height}`);
 }
 

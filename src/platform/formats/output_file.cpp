@@ -54,6 +54,12 @@ void OutputFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
     }
 }
 
+void OutputFile::flush() {
+    if (stream_ && ok() && std::fflush(stream_.get()) != 0) {
+        fail(errno);
+    }
+}
+
 bool OutputFile::close() {
     if (stream_) {
         errno = 0;

@@ -19,6 +19,8 @@ public:
     void write(std::string_view text);
     // Writes the bytes over earlier ones at `offset` (a header filled in at the end); later appends go on at the end.
     void write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Hands what was written to the system, so that a crash or a kill loses nothing written before.
+    void flush();
     // Flushes and closes once; true when every write and the close went through. The destructor closes too,
     // without telling.
     bool close();

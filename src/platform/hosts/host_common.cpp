@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
+#include "platform/cli/command_line.h"
 #include "platform/devices/device_feed.h"
 #include "platform/devices/files.h"
 #include "platform/devices/mouse_driver.h"
@@ -14,6 +18,7 @@
 #include "platform/hosts/host_control.h"
 #include "platform/hosts/host_kit.h"
 #include "platform/hosts/host_signals.h"
+#include "platform/hosts/recording.h"
 #include "platform/hosts/script.h"
 
 namespace {
@@ -28,6 +33,8 @@ struct HostState {
     bool quit_thrown = false;      // HostQuit is thrown once only
     std::uint64_t present_due = MACHINE_NEVER;
     std::unique_ptr<GifCapture> gif;  // --gif: taken every pass, after the display's turn
+    std::unique_ptr<Recording> recording;    // --record
+    std::optional<std::uint32_t> day_start;  // recorded or replayed: the time of day follows machine time
 };
 
 // Never destroyed: an exit() from anywhere (a library's fatal-error path) must not tear the host down from a
@@ -54,6 +61,9 @@ bool pass(HostBackend& host) {
         g_host.quit_thrown = true;
         throw HostQuit{};
     }
+    if (g_host.recording) {
+        g_host.recording->pass(host.now_us());
+    }
     const MouseWarp warp = pc_mouse_take_warp();
     if (warp.pending) {
         g_host.script.pointer_moved(warp.x, warp.y);
@@ -62,10 +72,18 @@ bool pass(HostBackend& host) {
     bool busy = host.take_events();
     if ((host.quit_requested() || g_host.signals->received() != 0) && !g_host.quit_thrown) {
         g_host.quit_thrown = true;
+        if (g_host.recording) {
+            g_host.recording->quit(host.now_us());
+        }
         throw HostQuit{};
     }
     if (g_host.script_ends_run) {
         busy = g_host.script.run_due(host.now_us()) || busy;
+        // A recording's quit ends the run in the pass the user closed it in; a drifted replay ends at once.
+        if (g_host.script.stopped() && !g_host.quit_thrown) {
+            g_host.quit_thrown = true;
+            throw HostQuit{};
+        }
     }
     busy = pc_mouse_deliver_events() || busy;
     const HostBackend::Presented presented = host.present();
@@ -98,7 +116,12 @@ public:
     explicit HostMachine(HostBackend& host) : host_(host) {}
 
     std::uint64_t now_us() const override { return host_.now_us(); }
-    std::uint32_t seconds_of_day() const override { return host_.seconds_of_day(); }
+    // A recorded or replayed run counts the time of day from its start in machine time, so the seed drawn
+    // from it is the same.
+    std::uint32_t seconds_of_day() const override {
+        return g_host.day_start ? static_cast<std::uint32_t>((*g_host.day_start + host_.now_us() / 1'000'000) % 86'400)
+                                : host_.seconds_of_day();
+    }
 
     // Sleeps only when its first pass changed nothing and nothing that the polling loop reads had changed
     // before it; a host event ends the sleep, and the pass after it brings what came.
@@ -140,6 +163,11 @@ void host_start(const HostOptions& options, HostMaker make) {
     pc_host_stop();
     // The whole script is checked before anything opens or runs.
     Script script = options.script ? script_load(*options.script) : Script{};
+    if (script.recording && script.recording->mute != options.mute) {
+        throw HostScriptError{script.name + ":" + std::to_string(script.recording_line) +
+                              (script.recording->mute ? ": recorded with --mute: replay it with --mute"
+                                                      : ": recorded without --mute: replay it without")};
+    }
     if (options.data_dir) {
         pc_files_set_data_dir(*options.data_dir);
     }
@@ -150,6 +178,9 @@ void host_start(const HostOptions& options, HostMaker make) {
     pc_mouse_host_set_present(true);
 
     g_host = HostState{};
+    if (script.recording) {
+        g_host.day_start = script.recording->start_seconds;
+    }
     g_host.script = ScriptRunner(std::move(script));
     g_host.script_ends_run = options.headless || options.script.has_value();
     g_quit_signal = 0;
@@ -159,16 +190,31 @@ void host_start(const HostOptions& options, HostMaker make) {
             target->wake();
         }
     });
+    HostOptions opened = options;
+    opened.replaying = g_host.script.recording();
     try {
         if (options.gif) {
             g_host.gif = std::make_unique<GifCapture>(*options.gif, options.gif_scale, options.gif_aspect);
         }
-        g_host.backend = make(options);
+        g_host.backend = make(opened);
     } catch (...) {
         g_host = HostState{};
         throw;
     }
     g_wake_target.store(g_host.backend.get());
+    if (options.record) {
+        if (!g_host.day_start) {
+            g_host.day_start = g_host.backend->seconds_of_day();
+        }
+        g_host.recording = std::make_unique<Recording>(
+            *options.record, RecordingHeader{std::string(cli_version()), *g_host.day_start, options.mute});
+        if (!g_host.recording->ok()) {
+            const std::string message = g_host.recording->message();
+            g_wake_target.store(nullptr);
+            g_host = HostState{};
+            throw std::runtime_error(message);
+        }
+    }
     g_host.machine = std::make_unique<HostMachine>(*g_host.backend);
     pc_machine_install(g_host.machine.get());
     try {
@@ -187,6 +233,9 @@ void pc_host_stop() {
     }
     g_quit_signal = g_host.signals->received();
     g_host.signals.reset();
+    if (g_host.recording && !g_host.recording->close(g_host.backend->now_us())) {
+        pc_output_report(g_host.recording->message());
+    }
     g_wake_target.store(nullptr);
     if (g_host.gif) {
         g_host.gif->finish(g_host.backend->now_us());
@@ -201,6 +250,34 @@ bool pc_host_running() { return host_started(); }
 
 int pc_host_quit_signal() { return g_quit_signal; }
 
+bool host_virtual_time(const HostOptions& options) {
+    return options.headless || options.record.has_value() || options.replaying;
+}
+
+void host_feed_mouse(std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
+    if (g_host.recording) {
+        g_host.recording->mouse(g_host.backend->now_us(), buttons, x, y);
+    }
+    pc_mouse_host_event(buttons, x, y);
+}
+
+void host_feed_key(KeyCode code) {
+    if (g_host.recording) {
+        g_host.recording->press(g_host.backend->now_us(), code);
+    }
+    pc_kbd_host_key(code);
+}
+
+void host_feed_release(std::uint8_t make) {
+    if (g_host.recording) {
+        g_host.recording->release(g_host.backend->now_us(), make);
+    }
+    pc_kbd_host_release(make);
+}
+
 SoundSideOptions host_sound_options(const HostOptions& options) {
-    return {.virtual_time = options.headless, .core = options.opl, .wav = options.wav, .opl_log = options.opl_log};
+    return {.virtual_time = host_virtual_time(options),
+            .core = options.opl,
+            .wav = options.wav,
+            .opl_log = options.opl_log};
 }

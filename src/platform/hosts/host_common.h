@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/devices/keyboard_layout.h"
 #include "platform/devices/machine.h"
 #include "platform/hosts/host_options.h"
 #include "platform/sound/sound_side.h"
@@ -57,3 +58,13 @@ void host_start(const HostOptions& options, HostMaker make);
 
 // The sound side's options as the host options give them.
 SoundSideOptions host_sound_options(const HostOptions& options);
+
+// True when the host keeps virtual machine time, as the headless host does: always headless, and in any host
+// while a game is recorded or a recording replays, so that the replay makes the same passes at the same machine
+// times.
+bool host_virtual_time(const HostOptions& options);
+
+// What every host feeds into the devices goes through these, so --record writes it, whichever host runs.
+void host_feed_mouse(std::uint16_t buttons, std::uint16_t x, std::uint16_t y);  // pc_mouse_host_event
+void host_feed_key(KeyCode code);                                               // pc_kbd_host_key
+void host_feed_release(std::uint8_t make);                                      // pc_kbd_host_release

@@ -49,12 +49,12 @@ bool HostDisplay::take() {
 
 void HostInput::key_down(std::size_t id, const HostKey& key) {
     held_make_[id] = key.make;
-    pc_kbd_host_key(key.code);
+    host_feed_key(key.code);
 }
 
 void HostInput::key_up(std::size_t id) {
     if (const std::uint8_t make = std::exchange(held_make_[id], 0); make != 0) {
-        pc_kbd_host_release(make);
+        host_feed_release(make);
     }
 }
 
@@ -65,13 +65,13 @@ void HostInput::pointer(std::uint16_t buttons, DriverPoint at) {
         const int steps = std::max({std::abs(dx) / STEP_X_UNITS, std::abs(dy) / STEP_Y_UNITS, 0});
         for (int step = 1; step <= steps; ++step) {
             const double along = static_cast<double>(step) / (steps + 1);
-            pc_mouse_host_event(buttons_, static_cast<std::uint16_t>(std::lround(last_.x + dx * along)),
-                                static_cast<std::uint16_t>(std::lround(last_.y + dy * along)));
+            host_feed_mouse(buttons_, static_cast<std::uint16_t>(std::lround(last_.x + dx * along)),
+                            static_cast<std::uint16_t>(std::lround(last_.y + dy * along)));
         }
     }
     buttons_ = buttons;
     last_ = at;
-    pc_mouse_host_event(buttons, at.x, at.y);
+    host_feed_mouse(buttons, at.x, at.y);
 }
 
 void HostInput::button(std::uint16_t mask, bool down, DriverPoint at) {

@@ -11,7 +11,10 @@
 struct HostOptions {
     bool headless = false;                          // --headless: no window and no audio device, virtual time
     std::optional<std::filesystem::path> script;    // --script FILE: timed input (either host)
+    std::optional<std::filesystem::path> record;    // --record FILE: the game's input as a script that replays it
     std::optional<std::filesystem::path> data_dir;  // --data DIR
+    // Not an option: the script is a recording (set by the host's start), which replays in virtual time.
+    bool replaying = false;
     // Not an option: the player's own folder, read first and saved to, for a game on the data it ships.
     std::optional<std::filesystem::path> player_dir;
     int scale = 0;                                 // --scale N: window scale; 0 picks one that fits the display

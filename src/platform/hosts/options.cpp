@@ -14,6 +14,7 @@ constexpr int MAX_SCALE = 16;  // the window's and the GIF's
 constexpr std::string_view HELP =
     "  --headless        run without window and audio device, in virtual time\n"
     "  --script FILE     timed input from FILE; the program ends when the script does\n"
+    "  --record FILE     write the game's input to FILE as a script that replays it exactly\n"
     "  --data DIR        the data directory\n"
     "  --scale N         window scale 1..16 (default: the largest that fits the display)\n"
     "  --fullscreen      start in fullscreen (Alt+Enter toggles it)\n"
@@ -51,6 +52,7 @@ struct PathOption {
 };
 constexpr std::array PATH_OPTIONS{
     PathOption{"--script", &HostOptions::script, "a file name"},
+    PathOption{"--record", &HostOptions::record, "a file name"},
     PathOption{"--data", &HostOptions::data_dir, "a directory"},
     PathOption{"--wav", &HostOptions::wav, "a file name"},
     PathOption{"--opl-log", &HostOptions::opl_log, "a file name"},

@@ -11,6 +11,7 @@
 #include "platform/devices/video.h"
 #include "platform/formats/output_file.h"
 #include "platform/hosts/capture.h"
+#include "platform/hosts/host_common.h"
 #include "platform/hosts/host_control.h"
 
 namespace {
@@ -40,6 +41,35 @@ std::optional<std::uint32_t> parse_number(std::string_view word) {
         return std::nullopt;
     }
     return value;
+}
+
+// A number of hexadecimal digits, at most `digits` of them.
+std::optional<std::uint64_t> parse_hex(std::string_view word, std::size_t digits) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (word.size() > digits || error != std::errc{} || end != word.data() + word.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "1234" or "1234.567": milliseconds with up to three decimals, as microseconds.
+std::optional<std::uint64_t> parse_milliseconds(std::string_view word) {
+    const std::size_t point = word.find('.');
+    const auto whole = parse_number(word.substr(0, point));
+    if (!whole) {
+        return std::nullopt;
+    }
+    std::uint64_t us = std::uint64_t{*whole} * 1000;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = word.substr(point + 1);
+        const auto digits = parse_number(fraction);
+        if (fraction.empty() || fraction.size() > 3 || !digits) {
+            return std::nullopt;
+        }
+        us += *digits * (fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1);
+    }
+    return us;
 }
 
 std::optional<std::uint16_t> parse_button(std::string_view word) {
@@ -97,6 +127,52 @@ public:
                 fail("unknown key " + cli_quoted(words_[1]));
             }
             add(ScriptAction::key).key = *key;
+        } else if (verb == "recording") {
+            add_recording();
+        } else if (verb == "at") {
+            arguments(1, 1, "MS");
+            const auto us = parse_milliseconds(words_[1]);
+            if (!us) {
+                fail(cli_quoted(words_[1]) + " is not a machine time in milliseconds (1234 or 1234.567)");
+            }
+            if (*us < script_.end_us) {
+                fail("at " + std::string(words_[1]) + " goes back in time: the script is at " +
+                     std::to_string(script_.end_us / 1000) + " ms already");
+            }
+            script_.end_us = *us;
+        } else if (verb == "mouse") {
+            arguments(3, 3, "B X Y");
+            const auto buttons = parse_number(words_[1]);
+            if (!buttons || *buttons > 7) {
+                fail("B must be a driver button mask 0..7, not " + cli_quoted(words_[1]));
+            }
+            const std::uint16_t x = coordinate(words_[2], VIDEO_WIDTH * 2, "X (driver units)");
+            const std::uint16_t y = coordinate(words_[3], VIDEO_HEIGHT, "Y");
+            ScriptCommand& mouse = add(ScriptAction::mouse);
+            mouse.button = static_cast<std::uint16_t>(*buttons);
+            mouse.x = x;
+            mouse.y = y;
+        } else if (verb == "press" || verb == "release") {
+            arguments(1, 1, verb == "press" ? "CODE (4 hex digits)" : "MAKE (2 hex digits)");
+            const auto code = parse_hex(words_[1], verb == "press" ? 4 : 2);
+            if (!code) {
+                fail(cli_quoted(words_[1]) + " is not a key " + (verb == "press" ? "code" : "make code") +
+                     " in hexadecimal");
+            }
+            ScriptCommand& key = add(verb == "press" ? ScriptAction::press : ScriptAction::release);
+            key.key = {static_cast<KeyCode>(*code), static_cast<std::uint8_t>(*code)};
+        } else if (verb == "frame") {
+            arguments(1, 1, "CHECKSUM");
+            const auto checksum = parse_hex(words_[1], 16);
+            if (!checksum) {
+                fail(cli_quoted(words_[1]) + " is not a frame checksum (16 hex digits)");
+            }
+            add(ScriptAction::frame).checksum = *checksum;
+        } else if (verb == "quit") {
+            if (words_.size() > 1) {
+                fail("quit takes no arguments");
+            }
+            add(ScriptAction::quit);
         } else if (verb == "shot" || verb == "dump") {
             arguments(1, 1, "FILE");
             add(verb == "shot" ? ScriptAction::shot : ScriptAction::dump).file = std::string(words_[1]);
@@ -139,6 +215,28 @@ private:
                  cli_quoted(word));
         }
         return static_cast<std::uint16_t>(*value);
+    }
+
+    // "recording VERSION start SECONDS [mute]", before any other command: a recording replays only on the
+    // version that made it, from the time of day it started at.
+    void add_recording() {
+        arguments(3, 4, "VERSION start SECONDS [mute]");
+        if (!script_.commands.empty() || script_.end_us != 0 || script_.recording) {
+            fail("recording must be the first command");
+        }
+        if (words_[1] != cli_version()) {
+            fail("recorded by zeplo " + cli_quoted(words_[1]) + "; this is zeplo " + std::string(cli_version()) +
+                 ", which would not replay it the same");
+        }
+        const auto start = parse_number(words_[3]);
+        if (words_[2] != "start" || !start || *start >= 86'400) {
+            fail("recording needs start SECONDS, the time of day 0..86399");
+        }
+        if (words_.size() == 5 && words_[4] != "mute") {
+            fail("unknown recording option " + cli_quoted(words_[4]) + " (mute)");
+        }
+        script_.recording = RecordingHeader{std::string(words_[1]), *start, words_.size() == 5};
+        script_.recording_line = line_;
     }
 
     std::uint16_t button(std::string_view word) const {
@@ -196,7 +294,7 @@ Script script_load(const std::filesystem::path& file) {
 
 bool ScriptRunner::run_due(std::uint64_t now_us) {
     bool ran = false;
-    while (next_ < script_.commands.size() && script_.commands[next_].at_us <= now_us) {
+    while (!stopped_ && next_ < script_.commands.size() && script_.commands[next_].at_us <= now_us) {
         run(script_.commands[next_++]);
         ran = true;
     }
@@ -213,9 +311,24 @@ void ScriptRunner::run(const ScriptCommand& command) {
     case ScriptAction::down: buttons_ = static_cast<std::uint16_t>(buttons_ | command.button); break;
     case ScriptAction::up: buttons_ = static_cast<std::uint16_t>(buttons_ & ~command.button); break;
     case ScriptAction::key:
-        pc_kbd_host_key(command.key.code);
-        pc_kbd_host_release(command.key.make);
+        host_feed_key(command.key.code);
+        host_feed_release(command.key.make);
         return;
+    case ScriptAction::mouse: host_feed_mouse(command.button, command.x, command.y); return;
+    case ScriptAction::press: host_feed_key(command.key.code); return;
+    case ScriptAction::release: host_feed_release(command.key.make); return;
+    case ScriptAction::frame:
+        // A replay that drifts is a fault: it stops at the first checksum that differs, and says where.
+        if (pc_frame_checksum() != command.checksum) {
+            const std::uint64_t at = command.at_us;
+            pc_output_report(script_.name + ":" + std::to_string(command.line) +
+                             ": the screen differs from the recording at machine time " +
+                             std::to_string(at / 1'000'000) + "." + std::to_string(at / 1000 % 1000 + 1000).substr(1) +
+                             " s");
+            stopped_ = true;
+        }
+        return;
+    case ScriptAction::quit: stopped_ = true; return;
     case ScriptAction::shot:
     case ScriptAction::dump:
         // A capture that cannot be written says so; the run goes on and ends with status 1.
@@ -225,7 +338,7 @@ void ScriptRunner::run(const ScriptCommand& command) {
         }
         return;
     }
-    pc_mouse_host_event(buttons_, x_, y_);
+    host_feed_mouse(buttons_, x_, y_);
 }
 
 void ScriptRunner::pointer_moved(std::uint16_t x, std::uint16_t y) {

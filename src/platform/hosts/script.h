@@ -3,30 +3,36 @@
 // Main line only.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/devices/keyboard_layout.h"
+#include "platform/hosts/recording.h"
 
-enum class ScriptAction : std::uint8_t { move, down, up, key, shot, dump };
+// The last five are what a recording adds (recording.h): the host's own feeds and the screen's checksum.
+enum class ScriptAction : std::uint8_t { move, down, up, key, shot, dump, mouse, press, release, frame, quit };
 
 struct ScriptCommand {
     ScriptAction action;
     std::uint64_t at_us;         // machine time at which it runs: the sum of the waits before it
     int line;                    // line number in the file, from 1
-    std::uint16_t x;             // move: screen pixel 0..319
-    std::uint16_t y;             // move: screen pixel 0..199
-    std::uint16_t button;        // down, up: driver mask bit (1 left, 2 right, 4 middle)
-    HostKey key;                 // key
+    std::uint16_t x;             // move: screen pixel 0..319; mouse: driver units 0..639
+    std::uint16_t y;             // move, mouse: 0..199
+    std::uint16_t button;        // down, up: driver mask bit (1 left, 2 right, 4 middle); mouse: the mask held
+    HostKey key;                 // key; press: its code; release: its make code
     std::filesystem::path file;  // shot, dump
+    std::uint64_t checksum = 0;  // frame: pc_frame_checksum as recorded
 };
 
 struct Script {
-    std::string name;                     // the file as named, for messages
-    std::vector<ScriptCommand> commands;  // in the order they run
-    std::uint64_t end_us = 0;             // machine time after the last wait
+    std::string name;                          // the file as named, for messages
+    std::vector<ScriptCommand> commands;       // in the order they run
+    std::uint64_t end_us = 0;                  // machine time after the last wait
+    std::optional<RecordingHeader> recording;  // the script is a recording: its first command
+    int recording_line = 0;
 };
 
 // A script has no size of its own: these generous limits keep a wrong file (/dev/zero, say) from filling memory.
@@ -58,6 +64,10 @@ public:
     std::uint64_t next_due_us() const;
     // True when every command has run and machine time has reached the script's end.
     bool finished(std::uint64_t now_us) const;
+    // True once a recording's quit ran, or the screen differed from a recording's checksum: the run ends now.
+    bool stopped() const { return stopped_; }
+    // True when the script is a recording.
+    bool recording() const { return script_.recording.has_value(); }
 
 private:
     void run(const ScriptCommand& command);
@@ -67,4 +77,5 @@ private:
     std::uint16_t buttons_ = 0;  // driver mask held by the script
     std::uint16_t x_ = 0;        // pointer in driver units, where the driver has it after power-on
     std::uint16_t y_ = 0;
+    bool stopped_ = false;
 };

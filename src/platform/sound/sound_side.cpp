@@ -245,16 +245,32 @@ void pc_sound_render(std::span<std::int16_t> out) {
     run_until(sound.samples + out.size(), out.data());
 }
 
-void pc_sound_advance_to(std::uint64_t us) {
+namespace {
+
+// Advances machine time to `us`, appending the samples of the span to `out` when given.
+void advance_to(std::uint64_t us, std::vector<std::int16_t>* out) {
     if (!sound.open || pc_in_interrupt() || pc_interrupts_disabled_by_main_line()) {
         return;
     }
     sound.clock_us = std::max(sound.clock_us, us);
-    run_until(std::max(sound.samples, us_to_samples(sound.clock_us)), nullptr);
+    const std::uint64_t target = std::max(sound.samples, us_to_samples(sound.clock_us));
+    std::int16_t* rendered = nullptr;
+    if (out != nullptr) {
+        const std::size_t from = out->size();
+        out->resize(from + (target - sound.samples));
+        rendered = out->data() + from;
+    }
+    run_until(target, rendered);
     // Interrupts due between the last sample's start and `us` have happened by then too.
     SideLock lock;
     run_interrupts_until(us_to_units(sound.clock_us));
 }
+
+}  // namespace
+
+void pc_sound_advance_to(std::uint64_t us) { advance_to(us, nullptr); }
+
+void pc_sound_advance_rendering(std::uint64_t us, std::vector<std::int16_t>& out) { advance_to(us, &out); }
 
 std::uint64_t pc_sound_samples() {
     // Interrupt context, or a main line with interrupts disabled, already holds the lock.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/sound/opl_emulator.h"
 
@@ -34,5 +35,8 @@ void pc_sound_render(std::span<std::int16_t> out);
 // samples are rendered only when the --wav capture wants them. Used by the headless host and by a window host
 // without an audio device. Does nothing while the main line has interrupts disabled; it catches up later.
 void pc_sound_advance_to(std::uint64_t us);
+// The same, appending the samples of the span to `out`: for a host in virtual time that plays them itself (the
+// window host while it records a game).
+void pc_sound_advance_rendering(std::uint64_t us, std::vector<std::int16_t>& out);
 // The sample clock: samples produced since pc_sound_open.
 std::uint64_t pc_sound_samples();

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/devices/device_feed.h"
@@ -32,6 +33,15 @@ namespace {
 constexpr std::uint64_t IDLE_SLICE_US = 50'000;
 constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
+// In virtual time (a game recorded, as the page always does, or a recording replayed) machine time runs ahead of
+// the page's clock by this much before the host gives the page a turn until the clock has caught up, and by
+// more while the game answers a host event; a game that fell behind is let off this much at most.
+constexpr std::uint64_t PACE_AHEAD_US = 4'000;
+constexpr std::uint64_t PACE_ANSWER_US = 50'000;
+constexpr std::uint64_t PACE_SLACK_US = 100'000;
+// The most sound rendered ahead of the audio output in virtual time; more (a hidden page's stopped output) is
+// dropped.
+constexpr std::size_t RENDERED_AHEAD_SAMPLES = OPL_NATIVE_RATE_HZ / 4;
 // Samples per audio block: about 41 ms at the chip's rate, which the main line's slices leave room for.
 constexpr int AUDIO_BLOCK_SAMPLES = 2048;
 // Where the page unpacks the build's data files; the data directory is the browser's storage.
@@ -43,6 +53,10 @@ constexpr std::string_view STAGE_FILE = "zeplo.stg";
 struct AudioStream {
     bool running = false;
     std::array<std::int16_t, AUDIO_BLOCK_SAMPLES> block{};
+    // In virtual time the main line renders the samples as machine time passes; the callback takes them here.
+    bool from_main_line = false;
+    std::vector<std::int16_t> rendered;
+    std::size_t taken = 0;
 };
 constinit AudioStream audio;
 
@@ -95,7 +109,7 @@ public:
     void poll_step() override;
     bool take_events() override;
     Presented present() override;
-    bool sleeps_when_idle() const override { return true; }
+    bool sleeps_when_idle() const override { return !virtual_time_; }
     void sleep_until(std::uint64_t due_us) override;
     // A pointer event of the page (web_pointer_event); true when the browser's own handling is to be prevented.
     bool on_pointer(WebPointer kind, int button, double x, double y, double width, double height);
@@ -115,11 +129,17 @@ private:
     static EM_BOOL on_visibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
     void leave_page();
     void follow_sound();
+    std::uint64_t wall_us() const;
+    void advance_virtual_to(std::uint64_t us);
     void give_turn(double ms);
     void check_store();
 
     double start_ms_ = emscripten_get_now();
     HostOptions options_;
+    bool virtual_time_ = host_virtual_time(options_);
+    std::uint64_t virtual_us_ = 0;
+    std::uint64_t taken_at_us_ = MACHINE_NEVER;
+    std::uint64_t answer_until_us_ = 0;  // machine time up to which the game answering a host event runs freely
     std::filesystem::path data_dir_;
     bool audio_open_ = false;
     bool sound_open_ = false;
@@ -177,31 +197,68 @@ void WebHost::begin() {
     // first click or key) the sound side follows the clock and renders nothing.
     pc_sound_open(host_sound_options(options_), OPL_NATIVE_RATE_HZ, audio_open_);
     sound_open_ = true;
+    audio.from_main_line = virtual_time_;
 }
 
-std::uint64_t WebHost::now_us() const {
+std::uint64_t WebHost::wall_us() const {
     return static_cast<std::uint64_t>(std::max(0.0, (emscripten_get_now() - start_ms_) * 1000.0));
+}
+
+std::uint64_t WebHost::now_us() const { return virtual_time_ ? virtual_us_ : wall_us(); }
+
+void WebHost::advance_virtual_to(std::uint64_t us) {
+    if (us > virtual_us_) {
+        virtual_us_ = us;
+        if (audio.running) {
+            if (audio.rendered.size() - audio.taken > RENDERED_AHEAD_SAMPLES) {
+                audio.taken = audio.rendered.size();
+            }
+            audio.rendered.erase(audio.rendered.begin(), audio.rendered.begin() + static_cast<long>(audio.taken));
+            audio.taken = 0;
+            pc_sound_advance_rendering(us, audio.rendered);
+        } else {
+            pc_sound_advance_to(us);
+        }
+    }
+    const std::uint64_t wall = wall_us();
+    if (wall > us + PACE_SLACK_US) {
+        start_ms_ += static_cast<double>(wall - us - PACE_SLACK_US) / 1000.0;
+    }
+    if (us > std::max(wall + PACE_AHEAD_US, answer_until_us_)) {
+        // A host event (web_wake) ends the turn early.
+        give_turn(static_cast<double>(us - wall) / 1000.0);
+    } else if (wall_us() - last_turn_us_ >= BUSY_SLICE_US) {
+        give_turn(0);
+    }
 }
 
 void WebHost::give_turn(double ms) {
     web_wait(ms);
-    last_turn_us_ = now_us();
+    last_turn_us_ = wall_us();
 }
 
 void WebHost::poll_step() {
+    if (virtual_time_) {
+        advance_virtual_to(virtual_us_ + VIRTUAL_POLL_STEP_US);
+        return;
+    }
     // A loop that keeps finding work would keep the page from painting and from hearing its user.
-    if (now_us() - last_turn_us_ >= BUSY_SLICE_US) {
+    if (wall_us() - last_turn_us_ >= BUSY_SLICE_US) {
         give_turn(0);
     }
 }
 
 void WebHost::follow_sound() {
-    if (!audio.running) {
+    if (!audio.running && !virtual_time_) {
         pc_sound_advance_to(now_us());
     }
 }
 
 bool WebHost::take_events() {
+    // One take a machine time: a replay feeds what came at the first pass that reaches its time.
+    if (virtual_time_ && std::exchange(taken_at_us_, virtual_us_) == virtual_us_) {
+        return false;
+    }
     follow_sound();
     check_store();
     if (options_.script) {
@@ -217,6 +274,9 @@ bool WebHost::take_events() {
         }
     }
     events_.clear();
+    if (any && virtual_time_) {
+        answer_until_us_ = virtual_us_ + PACE_ANSWER_US;
+    }
     return any;
 }
 
@@ -324,6 +384,10 @@ HostBackend::Presented WebHost::present() {
 }
 
 void WebHost::sleep_until(std::uint64_t due_us) {
+    if (virtual_time_) {
+        advance_virtual_to(due_us);
+        return;
+    }
     const std::uint64_t now = now_us();
     const std::uint64_t left = due_us > now ? std::min(due_us - now, IDLE_SLICE_US) : 0;
     give_turn(static_cast<double>(left) / 1000.0);
@@ -338,7 +402,14 @@ void WebHost::sleep_until(std::uint64_t due_us) {
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* web_audio_render(int samples) {
     const auto count = static_cast<std::size_t>(std::clamp(samples, 0, AUDIO_BLOCK_SAMPLES));
     const std::span<std::int16_t> out(audio.block.data(), count);
-    if (pc_interrupts_disabled_by_main_line()) {
+    if (audio.from_main_line) {
+        // What the main line rendered ahead, and silence where it has not got that far.
+        audio.running = true;
+        const std::size_t have = std::min(count, audio.rendered.size() - audio.taken);
+        std::copy_n(audio.rendered.begin() + static_cast<long>(audio.taken), have, out.begin());
+        std::fill(out.begin() + static_cast<long>(have), out.end(), std::int16_t{0});
+        audio.taken += have;
+    } else if (pc_interrupts_disabled_by_main_line()) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
     } else {
         audio.running = true;

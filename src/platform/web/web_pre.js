@@ -1,5 +1,6 @@
 // Before the program starts: its command line from the page's address (?seed=N, ?mute, ?opl=mame,
-// ?script=URL), the player's stages from the browser's storage, and a folder for a script's captures.
+// ?script=URL, a script or a recording), the game's recording, the player's stages from the browser's storage,
+// and a folder for a script's captures.
 (function() {
   var params = new URLSearchParams(location.search);
   var args = Module['arguments'] = Module['arguments'] || [];
@@ -7,6 +8,9 @@
   if (params.has('mute')) args.push('--mute');
   if (params.has('opl')) args.push('--opl', params.get('opl') || 'nuked');
   var script = params.get('script');
+  // The game played so far is always at hand for the page's "save recording" (a recording given as the script
+  // replays instead).
+  if (!script) args.push('--record', '/recording.rec');
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,16 @@ namespace {
 // pump every 30 s, so the pump must run now and then even when nothing happens.
 constexpr std::uint64_t LONGEST_SLEEP_US = 10'000'000;
 constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
+// In virtual time the host lets machine time run ahead of the wall clock by this much before it holds the game
+// back, and then until the wall clock has caught up, unless a host event comes first: the game's polls cost no
+// wall time. After a pass that took host events it lets the game run on for longer, so that the answer to a
+// press comes as fast as without virtual time. A game that fell behind (a stalled process) is let off this much
+// at most, not run flat out until it has caught up.
+constexpr std::uint64_t PACE_AHEAD_US = 4'000;
+constexpr std::uint64_t PACE_ANSWER_US = 50'000;
+constexpr std::uint64_t PACE_SLACK_US = 100'000;
+// The audio queued ahead while the sound side follows machine time.
+constexpr std::uint64_t QUEUE_LEAD_US = 60'000;
 
 struct Layout {
     PixelRect dest;  // where the frame goes, in window surface pixels
@@ -96,17 +107,21 @@ public:
 
     void begin() override;
     std::uint64_t now_us() const override;
+    void poll_step() override;
     bool take_events() override;
     void warp_pointer(std::uint16_t x, std::uint16_t y) override;
     bool quit_requested() const override { return quit_; }
     void wake() override;
     Presented present() override;
-    bool sleeps_when_idle() const override { return true; }
+    bool sleeps_when_idle() const override { return !virtual_time_; }
     void sleep_until(std::uint64_t due_us) override;
 
 private:
     static void audio_callback(void* unused, Uint8* stream, int bytes);
     void follow_sound();
+    std::uint64_t wall_us() const;
+    void advance_virtual_to(std::uint64_t us);
+    void queue_sound(std::uint64_t us);
     void handle(const SDL_Event& event);
     DriverPoint driver_point(int window_x, int window_y) const;
     void toggle_fullscreen();
@@ -117,6 +132,14 @@ private:
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     HostOptions options_;
+    // Virtual machine time (a recorded game): it advances as the headless host's does, and the wall clock
+    // only paces it; host events are taken at the first pass of each machine time.
+    bool virtual_time_ = host_virtual_time(options_);
+    std::atomic<std::uint64_t> virtual_us_{0};
+    std::uint64_t taken_at_us_ = MACHINE_NEVER;
+    std::uint64_t answer_until_us_ = 0;  // machine time up to which the game answering a host event runs freely
+    std::atomic<bool> woken_{false};
+    std::vector<std::int16_t> queued_;  // samples on their way to the audio device's queue
     bool quit_ = false;
     SdlSubsystem video_{SDL_INIT_VIDEO};
     Uint32 wake_event_ = SDL_RegisterEvents(1);
@@ -270,9 +293,12 @@ void WindowHost::open_audio() {
             want.format = AUDIO_S16SYS;
             want.channels = 1;
             want.samples = AUDIO_BUFFER_SAMPLES;
-            want.callback = &WindowHost::audio_callback;
+            // In virtual time the main line renders the samples as machine time passes and queues them, at
+            // the rate the replay renders them at.
+            want.callback = virtual_time_ ? nullptr : &WindowHost::audio_callback;
             SDL_AudioSpec have{};
-            audio_.open(SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
+            audio_.open(
+                SDL_OpenAudioDevice(nullptr, 0, &want, &have, virtual_time_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE));
             if (audio_.id() != 0) {
                 rate_ = static_cast<std::uint32_t>(have.freq);
                 return;
@@ -293,8 +319,13 @@ WindowHost::~WindowHost() {
 
 void WindowHost::begin() {
     // No audio device means no FM chip: the program runs silent, as it does on a machine without a sound card.
-    pc_sound_open(host_sound_options(options_), rate_, audio_.id() != 0);
+    // In virtual time the chip is there unless muted, as in the headless host that replays the game.
+    pc_sound_open(host_sound_options(options_), rate_, virtual_time_ ? !options_.mute : audio_.id() != 0);
+    if (virtual_time_ && audio_.id() != 0) {
+        queue_sound(0);
+    }
     sound_open_ = true;
+    start_ = std::chrono::steady_clock::now();
     if (audio_.id() != 0) {
         SDL_PauseAudioDevice(audio_.id(), 0);
     }
@@ -305,12 +336,59 @@ void WindowHost::audio_callback(void* /*unused*/, Uint8* stream, int bytes) {
                                             static_cast<std::size_t>(bytes) / sizeof(std::int16_t)));
 }
 
-std::uint64_t WindowHost::now_us() const {
+std::uint64_t WindowHost::wall_us() const {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
+std::uint64_t WindowHost::now_us() const { return virtual_time_ ? virtual_us_.load() : wall_us(); }
+
+void WindowHost::poll_step() {
+    if (virtual_time_) {
+        advance_virtual_to(virtual_us_.load() + VIRTUAL_POLL_STEP_US);
+    }
+}
+
+void WindowHost::advance_virtual_to(std::uint64_t us) {
+    if (us > virtual_us_.load()) {
+        virtual_us_.store(us);
+        queue_sound(us);
+    }
+    const std::uint64_t wall = wall_us();
+    if (wall > us + PACE_SLACK_US) {
+        start_ += std::chrono::microseconds(wall - us - PACE_SLACK_US);
+    }
+    if (us <= std::max(wall + PACE_AHEAD_US, answer_until_us_)) {
+        return;
+    }
+    for (std::uint64_t now = wall; now < us && !woken_.load(); now = wall_us()) {
+        const std::uint64_t left = us - now;
+        if (left < 1000) {
+            std::this_thread::sleep_for(std::chrono::microseconds(left));
+        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint64_t>(left / 1000, 10))) == 1) {
+            break;
+        }
+    }
+}
+
+void WindowHost::queue_sound(std::uint64_t us) {
+    if (audio_.id() == 0) {
+        pc_sound_advance_to(us);
+        return;
+    }
+    queued_.clear();
+    // A game that fell behind the device finds it short: silence keeps the lead, and the sound later.
+    const std::uint64_t samples_ahead = SDL_GetQueuedAudioSize(audio_.id()) / sizeof(std::int16_t);
+    const std::uint64_t lead_samples = QUEUE_LEAD_US * rate_ / 1'000'000;
+    if (samples_ahead < lead_samples) {
+        queued_.resize(lead_samples - samples_ahead);
+    }
+    pc_sound_advance_rendering(us, queued_);
+    SDL_QueueAudio(audio_.id(), queued_.data(), static_cast<Uint32>(queued_.size() * sizeof(std::int16_t)));
+}
+
 void WindowHost::wake() {
+    woken_.store(true);
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -323,6 +401,13 @@ void WindowHost::follow_sound() {
 }
 
 bool WindowHost::take_events() {
+    woken_.store(false);
+    if (virtual_time_) {
+        // One take a machine time: a replay feeds what came at the first pass that reaches its time.
+        if (std::exchange(taken_at_us_, virtual_us_.load()) == virtual_us_.load()) {
+            return false;
+        }
+    }
     follow_sound();
     // One look at the window system a pass; SDL_PollEvent would ask it again for every event it hands out.
     SDL_PumpEvents();
@@ -331,6 +416,9 @@ bool WindowHost::take_events() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         handle(event);
         any = true;
+    }
+    if (any && virtual_time_) {
+        answer_until_us_ = virtual_us_.load() + PACE_ANSWER_US;
     }
     return any;
 }
@@ -533,6 +621,10 @@ void WindowHost::draw() {
 }
 
 void WindowHost::sleep_until(std::uint64_t due_us) {
+    if (virtual_time_) {
+        advance_virtual_to(due_us);
+        return;
+    }
     // A key just typed is read by the main line's next keyboard poll, which may come after a poll of another
     // device: that one must not sleep first.
     if (std::exchange(key_unread_, false)) {

@@ -11,10 +11,13 @@
 #    mark 33 cells; both buttons on a filled cell, together or 10 ms apart, leave it plain; a fast drag (40 pixels
 #    a motion) marks every cell it crosses; a button let go while the window is hidden is let go for the game; a
 #    click on yes in the quit dialog, the pointer arriving with the press, ends the game.
-# 3. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
-# 4. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
+# 3. A game recorded with --record while xdotool plays it (clicks, a drag, the check button held so it repeats),
+#    ended by SIGTERM, then replayed headless: every frame checksum of the recording must match, and the replay's
+#    last screen must equal the window's, pixel for pixel.
+# 4. The game on the title screen: SIGTERM and SIGHUP end it with status 0, SIGINT with 130, within 2 s.
+# 5. The game with its X server killed under it on the title, in play with the pointer moving and in the quit
 #    dialog: gone within 2 s, with one line on stderr.
-# 5. The game on an 8-bit and a 16-bit display: the play screen must show in the game's colours (exact through
+# 6. The game on an 8-bit and a 16-bit display: the play screen must show in the game's colours (exact through
 #    the window's own colour map at 8 bits, to the 5 or 6 bits a component of a 16-bit display) and a click must
 #    mark a cell.
 # Each X server runs on a free display (Xvfb -displayfd), 24 bits deep unless said; everything started is stopped
@@ -220,7 +223,7 @@ stop_x
 # Signals as from a terminal: a job started by a script ignores SIGINT unless told otherwise. In the "C" locale,
 # where the title must still come out as UTF-8.
 start_game() {
-    env --default-signal=INT,HUP,TERM LC_ALL=C "$game" --mute --scale 1 --no-aspect >"$work/out" 2>"$work/err" &
+    env --default-signal=INT,HUP,TERM LC_ALL=C "$game" --mute --scale 1 --no-aspect "$@" >"$work/out" 2>"$work/err" &
     game_pid=$!
     started="$started $game_pid"
     find_window "$game_pid"
@@ -361,6 +364,31 @@ took=$(gone_within "$game_pid" 2000) || true
 echo "a click on yes without a hover: the game ended after $took"
 [ "$took" != "still running" ] || mismatch "a click on yes should end the game"
 wait "$game_pid" 2>/dev/null || true
+
+# Record and replay. The window at scale 1 without the 4:3 correction shows the frame pixel for pixel.
+start_game --record "$work/game.rec"
+to_play
+xdotool mousemove --window "$window" "$(cell_x 2)" "$(cell_y 1)" click 1 sleep 0.2 \
+        mousemove --window "$window" "$(cell_x 4)" "$(cell_y 2)" click 3 sleep 0.2
+moves=""
+for x in $(seq "$(cell_x 0)" 24 "$(cell_x 8)"); do moves="$moves mousemove --window $window $x $(cell_y 4)"; done
+xdotool mousemove --window "$window" "$(cell_x 0)" "$(cell_y 4)" sleep 0.05 mousedown 1 $moves sleep 0.05 mouseup 1
+xdotool mousemove --window "$window" 40 125 sleep 0.05 mousedown 1 sleep 1.5 mouseup 1
+park
+sleep 0.5
+import -window "$window" "$work/window-last.png"
+kill "$game_pid"
+gone_within "$game_pid" 2000 >/dev/null || mismatch "the recorded game did not end on SIGTERM"
+wait "$game_pid" 2>/dev/null || true
+echo "recording: $(wc -l <"$work/game.rec") lines, $(grep -c '^frame' "$work/game.rec") frame checksums; it begins:"
+head -n 12 "$work/game.rec" | sed 's/^/    /'
+sed "s|^quit\$|shot $work/replay-last.png\nquit|" "$work/game.rec" >"$work/replay.script"
+replayed=0
+"$game" --headless --mute --script "$work/replay.script" >"$work/out" 2>"$work/err" || replayed=$?
+differing=$(compare -metric AE "$work/window-last.png" "$work/replay-last.png" null: 2>&1 || true)
+echo "replayed headless: exit status $replayed, $(cat "$work/err")last screen: $differing pixels differ from the window's"
+[ "$replayed" = 0 ] || mismatch "the replay should match every frame checksum of the recording"
+[ "$differing" = 0 ] || mismatch "the replay's last screen should equal the window's"
 
 check_signal TERM 0
 check_signal HUP 0

@@ -144,6 +144,23 @@ var Module = {
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
   });
 
+  // The game played so far, as the recording (written as the game goes, at least once a second) has it.
+  document.getElementById('save-recording').addEventListener('click', function(event) {
+    event.preventDefault();
+    var text;
+    try {
+      text = Module.FS.readFile('/recording.rec');
+    } catch (error) {
+      Module.printErr('zeplo: no recording here (a script plays)');
+      return;
+    }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    link.download = 'zeplo.rec';
+    link.click();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+  });
+
   var input = document.getElementById('stage-input');
   document.getElementById('load').addEventListener('click', function(event) {
     event.preventDefault();

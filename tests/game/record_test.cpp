@@ -122,7 +122,7 @@ TEST_F(RecordTest, AReplayThatDriftsStopsNamingTheMachineTime) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(recording), 1);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(said, ::testing::MatchesRegex(".*script.txt:[0-9]+: the screen differs from the recording at "
+    EXPECT_THAT(said, ::testing::MatchesRegex(".*script.txt'?:[0-9]+: the screen differs from the recording at "
                                               "machine time [0-9]+\\.[0-9]{3} s\n"));
     EXPECT_EQ(stage_file(), std::vector<std::uint8_t>(12100, CELL_PLAIN));  // it stopped before F2
 }

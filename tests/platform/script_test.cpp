@@ -98,6 +98,7 @@ TEST(ScriptParse, MalformedLinesNameFileAndLine) {
         {"at 2", "at 2 goes back in time: the script is at 5 ms already"},
         {"at 7.1234", "'7.1234' is not a machine time in milliseconds (1234 or 1234.567)"},
         {"at 7.", "'7.' is not a machine time in milliseconds (1234 or 1234.567)"},
+        {"at 14400000.001", "the waits add up to more than 4 hours, the longest a script may run"},
         {"mouse 8 0 0", "B must be a driver button mask 0..7, not '8'"},
         {"mouse 1 640 0", "X (driver units) must be a screen pixel 0..639, not '640'"},
         {"mouse 1 2", "mouse needs B X Y"},

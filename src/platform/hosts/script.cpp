@@ -139,7 +139,7 @@ public:
                 fail("at " + std::string(words_[1]) + " goes back in time: the script is at " +
                      std::to_string(script_.end_us / 1000) + " ms already");
             }
-            script_.end_us = *us;
+            wait_us(*us - script_.end_us);
         } else if (verb == "mouse") {
             arguments(3, 3, "B X Y");
             const auto buttons = parse_number(words_[1]);

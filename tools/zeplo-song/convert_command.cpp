@@ -45,6 +45,10 @@ int song_command_convert(std::span<const std::string_view> args) {
         }
         std::fprintf(stderr, "zeplo-song: %s: to fit the player's 64000 bytes: %s\n", in_name.c_str(), steps.c_str());
     }
+    for (const LeftOutPart& part : result.left_out) {
+        std::fprintf(stderr, "zeplo-song: %s: MIDI channel %d left out (program %d, %d notes)\n", in_name.c_str(),
+                     part.channel + 1, part.program, part.notes);
+    }
     if (result.stolen > 0) {
         std::fprintf(stderr, "zeplo-song: %s: %d of %d notes cut short for want of a free voice\n", in_name.c_str(),
                      result.stolen, result.notes + result.dropped);
@@ -52,6 +56,11 @@ int song_command_convert(std::span<const std::string_view> args) {
     if (result.dropped > 0) {
         std::fprintf(stderr, "zeplo-song: %s: %d of %d notes left out to fit\n", in_name.c_str(), result.dropped,
                      result.notes + result.dropped);
+    }
+    if (result.stolen + result.dropped > 0) {
+        std::fprintf(stderr, "zeplo-song: %s: the player's voices force at least %d in %s mode\n", in_name.c_str(),
+                     result.percussive ? result.bound_rhythm : result.bound_melodic,
+                     result.percussive ? "rhythm" : "melodic");
     }
     return 0;
 }

@@ -31,8 +31,8 @@ constexpr double THIN_BENDS_US = 10'000;
 constexpr double TARGET_RMS_DB = -20;
 constexpr double PEAK_CEILING_DB = -2;
 // At most this many times a measured song is converted again at a new gain and measured again, to reach that
-// level.
-constexpr int LEVEL_PASSES = 4;
+// level (and once more if it came out too loud).
+constexpr int LEVEL_PASSES = 3;
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.
@@ -926,38 +926,6 @@ struct Fitted {
 
 int lost(const ConvertResult& result) { return result.stolen + result.dropped; }
 
-// Of the ways to spare timbre events, the one that fits and loses the fewest notes (or, when none fits, the
-// smallest song); sets it in the plan and returns its song and its name.
-std::pair<ConvertResult, const char*> choose_voicing(const SmfSong& song, FitPlan& plan) {
-    struct Choice {
-        const char* name;
-        int reload_cost;
-        bool fixed_groups;
-    };
-    constexpr std::array<Choice, 3> CHOICES = {{
-        {"voices keep their instruments longer", RELOAD_COSTS[1], false},
-        {"notes cut short to spare timbre changes", RELOAD_COSTS[2], false},
-        {"each part keeps voices of its own", RELOAD_COSTS[0], true},
-    }};
-    std::optional<std::pair<ConvertResult, const Choice*>> best;
-    for (const Choice& choice : CHOICES) {
-        FitPlan tried = plan;
-        tried.reload_cost = choice.reload_cost;
-        tried.fixed_groups = choice.fixed_groups;
-        ConvertResult candidate = convert_with(song, tried);
-        const bool better =
-            !best || (fits(candidate) && !fits(best->first)) ||
-            (fits(candidate) == fits(best->first) &&
-             (fits(candidate) ? lost(candidate) < lost(best->first) : candidate.mdi.size() < best->first.mdi.size()));
-        if (better) {
-            best.emplace(std::move(candidate), &choice);
-        }
-    }
-    plan.reload_cost = best->second->reload_cost;
-    plan.fixed_groups = best->second->fixed_groups;
-    return {std::move(best->first), best->second->name};
-}
-
 // The eighths of a part kept, from all of it to none, a step at a time.
 constexpr std::array<int, 6> THINNING = {8, 6, 4, 2, 1, 0};
 
@@ -969,6 +937,57 @@ int thinner(int eighths) {
 int fuller(int eighths) {
     const auto* at = std::find(THINNING.begin(), THINNING.end(), eighths);
     return at > THINNING.begin() ? *(at - 1) : ALL_EIGHTHS;
+}
+
+// The ways to spare timbre events.
+struct Voicing {
+    const char* name;
+    int reload_cost;
+    bool fixed_groups;
+};
+constexpr std::array<Voicing, 3> VOICINGS = {{
+    {"voices keep their instruments longer", RELOAD_COSTS[1], false},
+    {"notes cut short to spare timbre changes", RELOAD_COSTS[2], false},
+    {"each part keeps voices of its own", RELOAD_COSTS[0], true},
+}};
+
+// A song still too big: its parts are thinned evenly, a step at a time, the least needed first and the melody
+// and the bass last, so that parts are thinned before any is left out whole. The parts thinned free voices and
+// bytes, so then each part, the most needed first, gets back what still fits.
+void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
+    const std::vector<int>& order = plan.priority;
+    const std::size_t kept_last = std::min<std::size_t>(order.size(), 2);
+    while (!fits(converted)) {
+        int part = -1;
+        for (std::size_t protect = kept_last;; protect = 0) {
+            for (std::size_t i = order.size(); i-- > protect;) {
+                const int c = order[i];
+                if (plan.kept_eighths[c] > 0 && (part < 0 || plan.kept_eighths[c] > plan.kept_eighths[part])) {
+                    part = c;
+                }
+            }
+            if (part >= 0 || protect == 0) {
+                break;
+            }
+        }
+        if (part < 0) {
+            return;
+        }
+        plan.kept_eighths[part] = thinner(plan.kept_eighths[part]);
+        converted = convert_with(song, plan);
+    }
+    for (const int c : order) {
+        while (plan.kept_eighths[c] < ALL_EIGHTHS) {
+            FitPlan fuller_plan = plan;
+            fuller_plan.kept_eighths[c] = fuller(plan.kept_eighths[c]);
+            ConvertResult candidate = convert_with(song, fuller_plan);
+            if (!fits(candidate) || lost(candidate) > lost(converted)) {
+                break;
+            }
+            plan = fuller_plan;
+            converted = std::move(candidate);
+        }
+    }
 }
 
 Fitted fit(const SmfSong& song, bool rhythm) {
@@ -989,58 +1008,28 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         step("each rhythm voice keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
-    // The lossy steps are weighed against each other: of those that make the song fit, the one that cuts the
-    // fewest notes.
+    // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned
+    // as far as it still needs; of those, the one that cuts the fewest notes.
     if (!fits(converted)) {
-        auto [chosen, name] = choose_voicing(song, plan);
-        converted = std::move(chosen);
-        steps.emplace_back(name);
-    }
-    // Still too big: parts are thinned evenly, a step at a time, the least needed first and the melody and the
-    // bass last, so that a part is thinned before any is left out whole.
-    const std::vector<int>& order = plan.priority;
-    const std::size_t kept_last = std::min<std::size_t>(order.size(), 2);
-    while (!fits(converted)) {
-        int part = -1;
-        for (std::size_t protect = kept_last;; protect = 0) {
-            for (std::size_t i = order.size(); i-- > protect;) {
-                const int c = order[i];
-                if (plan.kept_eighths[c] > 0 && (part < 0 || plan.kept_eighths[c] > plan.kept_eighths[part])) {
-                    part = c;
-                }
-            }
-            if (part >= 0 || protect == 0) {
-                break;
+        std::optional<Fitted> best;
+        for (const Voicing& voicing : VOICINGS) {
+            FitPlan tried = plan;
+            tried.reload_cost = voicing.reload_cost;
+            tried.fixed_groups = voicing.fixed_groups;
+            ConvertResult candidate = convert_with(song, tried);
+            thin_to_fit(song, tried, candidate);
+            const bool better = !best || (fits(candidate) && !fits(best->result)) ||
+                                (fits(candidate) == fits(best->result) &&
+                                 (fits(candidate) ? lost(candidate) < lost(best->result)
+                                                  : candidate.mdi.size() < best->result.mdi.size()));
+            if (better) {
+                candidate.steps = {voicing.name};
+                best.emplace(Fitted{std::move(candidate), tried});
             }
         }
-        if (part < 0) {
-            break;
-        }
-        plan.kept_eighths[part] = thinner(plan.kept_eighths[part]);
-        converted = convert_with(song, plan);
-    }
-    // Parts thinned or left out free voices and bytes: the voicing is chosen again for what is left, and each
-    // part, the most needed first, gets back what still fits.
-    if (plan.kept_eighths != FitPlan::filled_eighths()) {
-        FitPlan replanned = plan;
-        auto [chosen, name] = choose_voicing(song, replanned);
-        if (fits(chosen) && lost(chosen) <= lost(converted)) {
-            plan = replanned;
-            converted = std::move(chosen);
-            steps.back() = name;
-        }
-        for (const int c : order) {
-            while (plan.kept_eighths[c] < ALL_EIGHTHS) {
-                FitPlan fuller_plan = plan;
-                fuller_plan.kept_eighths[c] = fuller(plan.kept_eighths[c]);
-                ConvertResult candidate = convert_with(song, fuller_plan);
-                if (!fits(candidate) || lost(candidate) > lost(converted)) {
-                    break;
-                }
-                plan = fuller_plan;
-                converted = std::move(candidate);
-            }
-        }
+        plan = best->plan;
+        converted = std::move(best->result);
+        steps.push_back(converted.steps.front());
         std::string thinned;
         for (int c = 0; c < CHANNELS; ++c) {
             if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
@@ -1057,14 +1046,15 @@ Fitted fit(const SmfSong& song, bool rhythm) {
 }
 
 // Brings the song to the level of the game's own songs on the default core, as far as the peaks of both cores
-// allow (the MAME core's run up to 6 dB higher on some drums; keeping them under the ceiling costs those songs
-// at most 2 dB on the default core). That core is slow to emulate, so it plays at most the song's first
-// NUKED_SECONDS, once; the light MAME core plays every pass, and the cores' difference over that stretch is
-// carried over to the whole song (a change of the whole song's level moves both alike). The song is moved by
-// what it lacks until it lands within a quarter of a decibel.
+// allow (with the bank's drums, the MAME core's peaks run up to 8 dB above the default core's in rhythm mode,
+// and such songs land that much lower). The default core is slow to emulate, so it plays at most the song's
+// first NUKED_SECONDS, once; the light MAME core plays at most MAME_SECONDS of every pass, and the cores'
+// difference over the shorter stretch is carried over (a change of the whole song's level moves both alike).
+// The song is moved by what it lacks until it lands within a quarter of a decibel.
 void set_level(const SmfSong& song, Fitted& fitted) {
     constexpr double NUKED_SECONDS = 90;
-    const double seconds = fitted.result.seconds;
+    constexpr double MAME_SECONDS = 300;
+    const double seconds = std::min(fitted.result.seconds, MAME_SECONDS);
     const double stretch = std::min(seconds, NUKED_SECONDS);
     const SongLevel nuked = convert_measure_level(fitted.result.mdi, stretch, OplCore::nuked);
     const SongLevel mame_stretch = convert_measure_level(fitted.result.mdi, stretch, OplCore::mame);
@@ -1079,7 +1069,9 @@ void set_level(const SmfSong& song, Fitted& fitted) {
         fitted.result.mame_peak_db = mame.peak_db;
         const double change = std::min({TARGET_RMS_DB - fitted.result.level_db, PEAK_CEILING_DB - fitted.result.peak_db,
                                         PEAK_CEILING_DB - mame.peak_db});
-        if (pass == LEVEL_PASSES || std::abs(change) < 0.25 || mame.peak_db < -90) {
+        // Past the passes the song only comes down, once more, where a peak still stands over the ceiling.
+        if (std::abs(change) < 0.25 || mame.peak_db < -90 ||
+            (pass >= LEVEL_PASSES && (change > 0 || pass > LEVEL_PASSES))) {
             return;
         }
         FitPlan plan = fitted.plan;

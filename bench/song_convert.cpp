@@ -56,7 +56,6 @@ void convert_file(benchmark::State& state, const std::filesystem::path& path) {
     state.counters["notes"] = result.notes + result.dropped;
     state.counters["lost"] = lost;
     state.counters["bound"] = bound;
-    state.counters["ratio"] = bound > 0 ? static_cast<double>(lost) / bound : static_cast<double>(lost + 1);
     state.counters["rhythm"] = result.percussive ? 1 : 0;
     state.counters["rms_db"] = result.level_db;
     state.counters["peak_db"] = result.peak_db;

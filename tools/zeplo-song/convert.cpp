@@ -917,8 +917,7 @@ std::vector<int> part_priority(const SmfSong& song) {
     return order;
 }
 
-// Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
-// one before, and only the last ones lose notes of their own accord.
+// A conversion and the plan that made it.
 struct Fitted {
     ConvertResult result;
     FitPlan plan;
@@ -990,6 +989,8 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
     }
 }
 
+// Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
+// one before, and only the last ones lose notes of their own accord.
 Fitted fit(const SmfSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;

@@ -36,11 +36,12 @@ struct ConvertResult {
 };
 
 // Converts the bytes of a MIDI file (format 0 or 1, ticks per quarter note) into the bytes of an MDI song of at
-// most 64,000 bytes. Percussion goes to the rhythm voices, or to the 9 melodic voices where that cuts fewer
-// notes. A song too rich for the player's size is made to fit by steps that cost more and more of its sound
-// (one timbre per drum, thinner bends, fewer timbre changes, fixed voices per part, then parts left out); only
-// a file that is not MIDI is refused. The song is then played, measured and moved to the level the game's
-// songs share (about -20 dBFS RMS, peaks well below full scale), which takes over the sound side meanwhile.
+// most 64,000 bytes. Percussion goes to the rhythm voices, or to the 9 melodic voices where their voices force
+// fewer losses. A song too rich for the player's size is made to fit by steps that cost more and more of its
+// sound (one timbre per drum, thinner bends, fewer timbre changes, fixed voices per part, then parts thinned
+// and left out); only a file that is not MIDI is refused. The song is then played, measured and moved to the
+// level the game's songs share on the default core (about -20 dBFS RMS, peaks well below full scale with
+// either core), which takes over the sound side meanwhile.
 struct ConvertOptions {
     // Measure the song and move it to the game's level; without, the velocities stay as folded and the sound
     // side is left alone.

@@ -104,7 +104,8 @@ struct FitPlan {
     // The parts, the most needed first (the melody, the bass, then the busiest): with fixed groups they get
     // voices in this order.
     std::vector<int> priority;
-    double gain_db = 0;  // added to every note's loudness
+    std::size_t leading = 0;  // how many of those come first as the melody and the bass (0 to 2)
+    double gain_db = 0;       // added to every note's loudness
 
     static std::array<int, CHANNELS> filled_eighths() {
         std::array<int, CHANNELS> all{};
@@ -467,7 +468,7 @@ private:
             }
             int host = -1;
             std::size_t host_overlap = 0;
-            const std::size_t first_host = given > 2 ? 2 : 0;
+            const std::size_t first_host = static_cast<std::size_t>(given) > plan_.leading ? plan_.leading : 0;
             for (std::size_t i = first_host; i < parts.size(); ++i) {
                 const int other = parts[i];
                 if (size[other] == 0) {
@@ -870,7 +871,8 @@ bool fits(const ConvertResult& result) { return result.mdi.size() <= MDI_MAX_SON
 
 // The parts, the most needed first: the melody (the highest of the parts that carry at least a quarter of the
 // busiest part's notes), the bass (the lowest of those), then the others, the busiest first.
-std::vector<int> part_priority(const SmfSong& song) {
+// Sets the plan's priority and leading parts.
+void set_part_priority(const SmfSong& song, FitPlan& plan) {
     std::array<int, CHANNELS> notes{};
     std::array<double, CHANNELS> keys{};
     for (const SmfTrack& track : song.tracks) {
@@ -909,12 +911,13 @@ std::vector<int> part_priority(const SmfSong& song) {
             order.push_back(c);
         }
     }
+    plan.leading = order.size();
     for (const int c : parts) {
         if (std::find(order.begin(), order.end(), c) == order.end()) {
             order.push_back(c);
         }
     }
-    return order;
+    plan.priority = std::move(order);
 }
 
 // A conversion and the plan that made it.
@@ -955,7 +958,7 @@ constexpr std::array<Voicing, 3> VOICINGS = {{
 // bytes, so then each part, the most needed first, gets back what still fits.
 void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
     const std::vector<int>& order = plan.priority;
-    const std::size_t kept_last = std::min<std::size_t>(order.size(), 2);
+    const std::size_t kept_last = plan.leading;
     while (!fits(converted)) {
         int part = -1;
         for (std::size_t protect = kept_last;; protect = 0) {
@@ -994,7 +997,7 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
 Fitted fit(const SmfSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;
-    plan.priority = part_priority(song);
+    set_part_priority(song, plan);
     ConvertResult converted = convert_with(song, plan);
     std::vector<std::string> steps;
     auto step = [&](const char* name, auto change) {

@@ -84,6 +84,7 @@ struct Voice {
     std::uint8_t played = 0;    // the key the chip is given
     std::uint8_t velocity = 0;  // the note's own velocity, before the channel's volume is folded in
     std::uint32_t since = 0;    // order of its last note on or off: the least recent free voice is taken first
+    std::uint32_t ends = 0;     // the tick of the MIDI file where its note will end
     bool timbre_known = false;  // a pass of the song starts with every timbre unknown
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
     int bend = -1;                                        // bend last sent; -1 unknown
@@ -315,7 +316,7 @@ private:
     // The fewest notes the song loses in one mode: at most 9 melodic notes at once, or 6 and each rhythm voice
     // one at a time. A note sounds until its key is struck again or let go (or the pedal that holds it is),
     // as the converter plays it.
-    int bound(bool rhythm) const {
+    int bound(bool rhythm) {
         constexpr int MELODIC = 0;
         std::vector<SoundingNote> notes;
         std::array<std::int64_t, CHANNELS * 128> open{};  // per channel and key, 1 + the index of its note
@@ -368,6 +369,12 @@ private:
         std::array<int, VOICES> limits{};
         limits.fill(1);
         limits[MELODIC] = rhythm ? MELODIC_VOICES_WITH_DRUMS : MELODIC_VOICES;
+        if (rhythm == percussive_) {
+            note_ends_.clear();
+            for (const SoundingNote& note : notes) {
+                note_ends_.push_back(note.end);
+            }
+        }
         return convert_bound(notes, limits);
     }
 
@@ -547,6 +554,9 @@ private:
         switch (type) {
         case 0x8: key_off(tick, channel, event.data1); break;
         case 0x9:
+            if (event.data2 > 0) {
+                next_end_ = note_ends_[next_note_++];
+            }
             if (event.data2 == 0) {
                 key_off(tick, channel, event.data1);
             } else if (dropped(channel)) {
@@ -673,11 +683,20 @@ private:
                 continue;
             }
             if (best < 0 || score(voices_[v]) < score(voices_[best]) ||
-                (score(voices_[v]) == score(voices_[best]) && voices_[v].since < voices_[best].since)) {
+                (score(voices_[v]) == score(voices_[best]) && takes_first(voices_[v], voices_[best]))) {
                 best = v;
             }
         }
         return best;
+    }
+
+    // Of two voices as good, the one to take: of free voices the least recent, of notes the one that would
+    // sound longest, so that cutting it short spares the most.
+    static bool takes_first(const Voice& one, const Voice& other) {
+        if (one.sounding && other.sounding && one.ends != other.ends) {
+            return one.ends > other.ends;
+        }
+        return one.since < other.since;
     }
 
     // Whether the plan leaves this note out; counts it as cut when it does.
@@ -762,6 +781,7 @@ private:
         state.sounding = true;
         state.held = false;
         state.since = ++order_;
+        state.ends = next_end_;
         ++result_.notes;
     }
 
@@ -859,6 +879,9 @@ private:
     std::uint32_t division_ = 0;
     std::uint32_t end_tick_ = 0;  // 0 until the end is known
     std::uint32_t order_ = 0;
+    std::vector<std::uint32_t> note_ends_;  // per note on, in order, the tick where it ends as it sounds
+    std::size_t next_note_ = 0;
+    std::uint32_t next_end_ = 0;  // the end of the note being started
 };
 
 ConvertResult convert_with(const SmfSong& song, const FitPlan& plan) {

@@ -401,8 +401,8 @@ TEST(ConvertSize, LosslessSavings) {
 
 // A song too rich for the player is made to fit and says how, rather than being refused.
 TEST(ConvertSize, RichSongsAreMadeToFit) {
-    // Ten instruments taking turns on nine voices reload a timbre for every note; fixed voices per part stop
-    // that, at the cost of the part left without a voice.
+    // Ten instruments taking turns, one of them on the percussion channel, reload a timbre for nearly every
+    // note: the song is made to fit and every note is heard.
     MidiTrack turns;
     for (int c = 0; c < 10; ++c) turns.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
     for (int i = 0; i < 2000; ++i) {
@@ -412,20 +412,92 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     turns.end();
     const ConvertResult r = convert_ok(midi_file(120, {turns}));
     ASSERT_FALSE(r.steps.empty());
-    EXPECT_EQ(r.steps.back(), "each part keeps voices of its own");
-    EXPECT_EQ(r.dropped, 200);
-    const auto adlib = adlib_events(read_song(r.mdi));
-    EXPECT_LE(std::count_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; }), 9);
+    EXPECT_EQ(r.notes, 2000);
+    EXPECT_EQ(r.stolen + r.dropped, 0);
+    EXPECT_TRUE(r.left_out.empty());
 
-    // One part with more notes than fit: one note in two is kept.
+    // One part with more notes than fit: it is thinned by eighths, as little as fits (three notes in four).
     MidiTrack huge;
     for (int i = 0; i < 12000; ++i) huge.at(1, {0x90, 60, 100}).at(1, {0x80, 60, 0});
     huge.end();
     const ConvertResult thinned = convert_ok(midi_file(120, {huge}));
     ASSERT_FALSE(thinned.steps.empty());
-    EXPECT_EQ(thinned.steps.back(), "one note in 2 of the last part kept");
-    EXPECT_EQ(thinned.notes, 6000);
-    EXPECT_EQ(thinned.dropped, 6000);
+    EXPECT_EQ(thinned.steps.back(), "parts thinned (MIDI channels 1 to 6/8)");
+    EXPECT_EQ(thinned.notes, 9000);
+    EXPECT_EQ(thinned.dropped, 3000);
+    EXPECT_TRUE(thinned.left_out.empty());
+}
+
+// With fixed voices per part and more parts than voices, the bass keeps a voice of its own though it plays the
+// fewest notes; two busier parts share one.
+TEST(ConvertSize, FixedVoicesKeepTheBass) {
+    constexpr std::uint8_t BASS = 10;  // MIDI channel 11
+    constexpr std::uint8_t BASS_PROGRAM = 33;
+    MidiTrack t;
+    for (std::uint8_t c = 0; c < 9; ++c)
+        t.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
+    t.at(0, {0xC0 | BASS, BASS_PROGRAM});
+    auto note = [&t](std::uint8_t channel, std::uint8_t key) {
+        t.at(2, {static_cast<std::uint8_t>(0x90 | channel), key, 100})
+            .at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
+    };
+    // The ten parts take turns (a timbre reload for every note), then the nine others go on without the bass.
+    for (int round = 0; round < 300; ++round) {
+        for (std::uint8_t c = 0; c < 9; ++c) note(c, 72);
+        if (round < 200) note(BASS, 36);
+    }
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    ASSERT_FALSE(r.steps.empty());
+    EXPECT_EQ(r.steps.back(), "each part keeps voices of its own");
+    EXPECT_TRUE(r.left_out.empty());
+    EXPECT_EQ(r.notes, 2900);
+    std::set<int> bass_voices;
+    std::set<int> other_voices;
+    for (const SongNote& on : messages(read_song(r.mdi), 0x9)) {
+        (on.key == played_key(BASS_PROGRAM, 36) ? bass_voices : other_voices).insert(on.voice);
+    }
+    ASSERT_EQ(bass_voices.size(), 1u);
+    EXPECT_EQ(other_voices.count(*bass_voices.begin()), 0u);
+}
+
+// The fewest notes the player's voices force out, in both modes, on songs where it is known by hand.
+TEST(ConvertBound, FewestNotesThatMustGo) {
+    struct Case {
+        const char* what;
+        MidiTrack track;
+        int melodic, rhythm;
+    };
+    auto chord = [](MidiTrack& t, int size, std::uint8_t from) {
+        for (int k = 0; k < size; ++k) t.at(0, {0x90, static_cast<std::uint8_t>(from + k), 100});
+    };
+    // Nine long notes and three short ones struck in turn over them: one long note going spares all three.
+    MidiTrack over;
+    chord(over, 9, 48);
+    for (std::uint8_t k = 80; k < 83; ++k) over.at(10, {0x90, k, 100}).at(10, {0x80, k, 0});
+    over.at(40, {0xB0, 123, 0}).end();
+    // Ten keys struck and let go one after another under the pedal: all ten ring until it is lifted.
+    MidiTrack pedal;
+    pedal.at(0, {0xB0, 64, 127});
+    for (std::uint8_t k = 60; k < 70; ++k) pedal.at(5, {0x90, k, 100}).at(5, {0x80, k, 0});
+    pedal.at(5, {0xB0, 64, 0}).end();
+    // Seven notes and two hi-hats that overlap: melodic mode has room for all nine; rhythm mode's 6 voices
+    // lose a note and its one hi-hat voice another.
+    MidiTrack drums;
+    chord(drums, 7, 60);
+    drums.at(0, {0x99, 42, 100}).at(10, {0x99, 46, 100}).at(10, {0x89, 42, 0}).at(10, {0x89, 46, 0});
+    drums.at(0, {0xB0, 123, 0}).end();
+    const Case cases[] = {
+        {"short notes over a full chord", over, 1, 1},  // no percussion: one mode
+        {"the sustain pedal", pedal, 1, 1},
+        {"two hi-hats", drums, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const ConvertResult r = convert_ok(midi_file(120, {c.track}));
+        EXPECT_EQ(r.bound_melodic, c.melodic) << c.what;
+        EXPECT_EQ(r.bound_rhythm, c.rhythm) << c.what;
+        EXPECT_GE(r.stolen + r.dropped, std::min(c.melodic, c.rhythm)) << c.what;
+    }
 }
 
 // A song is moved as a whole to the game's level, as far as its peaks allow, its dynamics kept: loud organ

@@ -51,6 +51,26 @@ TEST_P(ConvertRealFile, ConvertsAndPlaysUnclipped) {
     EXPECT_FALSE(clips(mame.samples));
 }
 
+// keep_on_rolling opens with 6.9 s of two parts alone (MIDI channels 7 and 9), which fixed voices per part
+// must not leave out: every second of it is heard on the default core.
+TEST(ConvertRealFileIntro, KeepOnRollingOpensWithItsPad) {
+    const std::filesystem::path file = OPENMSX / "keep_on_rolling.mid";
+    if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    }
+    const ConvertResult r = convert_midi(read_bytes(file));
+    ASSERT_EQ(r.error, "");
+    for (const LeftOutPart& part : r.left_out) {
+        EXPECT_NE(part.channel, 6);
+        EXPECT_NE(part.channel, 8);
+    }
+    const PlayedSong played = play_song(r.mdi, 6.0);
+    for (int second = 0; second < 6; ++second) {
+        const auto from = played.samples.begin() + second * OPL_NATIVE_RATE_HZ;
+        EXPECT_GT(rms_db({from, from + OPL_NATIVE_RATE_HZ}), -40.0) << "second " << second;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenMsx, ConvertRealFile, ::testing::ValuesIn(real_midi_files()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& file) {
                              return file.param.stem().string();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "convert_bank.h"
+#include "convert_bound.h"
 #include "convert_level.h"
 #include "convert_mdi.h"
 #include "smf_reader.h"
@@ -30,8 +31,8 @@ constexpr double THIN_BENDS_US = 10'000;
 constexpr double TARGET_RMS_DB = -20;
 constexpr double PEAK_CEILING_DB = -2;
 // At most this many times a measured song is converted again at a new gain and measured again, to reach that
-// level.
-constexpr int LEVEL_PASSES = 4;
+// level (and once more if it came out too loud).
+constexpr int LEVEL_PASSES = 3;
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
 // among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
 // instrument is cut short rather than a timbre event written.
@@ -86,6 +87,7 @@ struct Voice {
     std::uint8_t played = 0;    // the key the chip is given
     std::uint8_t velocity = 0;  // the note's own velocity, before the channel's volume is folded in
     std::uint32_t since = 0;    // order of its last note on or off: the least recent free voice is taken first
+    std::uint32_t ends = 0;     // the tick of the MIDI file where its note will end
     bool timbre_known = false;  // a pass of the song starts with every timbre unknown
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
     int bend = -1;                                        // bend last sent; -1 unknown
@@ -94,17 +96,28 @@ struct Voice {
     std::uint32_t pending_off = 0;  // a drum's note off that came early and waits for drum_end; 0 for none
 };
 
+constexpr int ALL_EIGHTHS = 8;
+
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
 struct FitPlan {
     bool rhythm = true;          // General MIDI percussion on the rhythm voices, else on melodic voices
     bool compact_drums = false;  // each rhythm voice keeps the timbre of the key struck most on it
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
     int reload_cost = RELOAD_COSTS[0];
-    bool fixed_groups = false;             // each channel keeps voices of its own
-    std::array<bool, CHANNELS> dropped{};  // parts left out
-    int thinned = -1;                      // the channel that keeps only some of its notes; -1 for none
-    int keep_every = 1;                    // of that channel, one note in keep_every is kept
-    double gain_db = 0;                    // added to every note's loudness
+    bool fixed_groups = false;  // each channel keeps voices of its own
+    // Per part, the eighths of its notes kept, evenly spread: 8 all of them, 0 the part left out.
+    std::array<int, CHANNELS> kept_eighths = filled_eighths();
+    // The parts, the most needed first (the melody, the bass, then the busiest): with fixed groups they get
+    // voices in this order.
+    std::vector<int> priority;
+    std::size_t leading = 0;  // how many of those come first as the melody and the bass (0 to 2)
+    double gain_db = 0;       // added to every note's loudness
+
+    static std::array<int, CHANNELS> filled_eighths() {
+        std::array<int, CHANNELS> all{};
+        all.fill(ALL_EIGHTHS);
+        return all;
+    }
 };
 
 bool is_note_off(const SmfEvent& event) {
@@ -154,6 +167,8 @@ public:
     void run() {
         merge();
         survey();
+        result_.bound_melodic = bound(false);
+        result_.bound_rhythm = has_drums_ ? bound(true) : result_.bound_melodic;
         if (plan_.thin_bends) {
             thin_bends();
         }
@@ -184,6 +199,11 @@ public:
         for (int v = 0; v < VOICES; ++v) {
             if (voices_[v].sounding) {
                 note_off(end_tick_, v);
+            }
+        }
+        for (int c = 0; c < CHANNELS; ++c) {
+            if (part_notes_[c] > 0 && part_dropped_[c] == part_notes_[c]) {
+                result_.left_out.push_back({c, part_program_[c], part_notes_[c]});
             }
         }
         result_.mdi = convert_write_mdi(static_cast<std::uint16_t>(division_), messages_, end_tick_);
@@ -244,12 +264,23 @@ private:
             const int type = event.status >> 4;
             const int channel = event.status & 0x0F;
             if (type == 0x9 && event.data2 > 0 && channel == PERCUSSION_CHANNEL) {
+                has_drums_ = true;
                 percussive_ = plan_.rhythm;
                 ++strikes_[bank_drum_key(event.data1) - BANK_FIRST_DRUM_KEY];
             }
+            if (type == 0xC) {
+                channels[channel].program = event.data1;
+            }
             if (type == 0x9 && event.data2 > 0) {
+                if (part_notes_[channel] == 0) {
+                    part_program_[channel] = channels[channel].program;
+                }
                 ++part_notes_[channel];
                 polyphony_[channel] = std::max(polyphony_[channel], ++sounding[channel]);
+                const std::uint32_t beat = timed.tick / song_.division;
+                if (beats_[channel].empty() || beats_[channel].back() != beat) {
+                    beats_[channel].push_back(beat);
+                }
             } else if (is_note_off(event) && sounding[channel] > 0) {
                 --sounding[channel];
             }
@@ -288,6 +319,71 @@ private:
                 main_key = k;
             }
         }
+    }
+
+    // The fewest notes the song loses in one mode: at most 9 melodic notes at once, or 6 and each rhythm voice
+    // one at a time. A note sounds until its key is struck again or let go (or the pedal that holds it is),
+    // as the converter plays it.
+    int bound(bool rhythm) {
+        constexpr int MELODIC = 0;
+        std::vector<SoundingNote> notes;
+        std::array<std::int64_t, CHANNELS * 128> open{};  // per channel and key, 1 + the index of its note
+        std::array<bool, CHANNELS> pedal{};
+        std::array<bool, CHANNELS * 128> held{};
+        auto release = [&](std::size_t slot, std::uint32_t tick) {
+            if (open[slot] != 0) {
+                notes[static_cast<std::size_t>(open[slot] - 1)].end = tick;
+            }
+            open[slot] = 0;
+            held[slot] = false;
+        };
+        auto release_channel = [&](int channel, std::uint32_t tick, bool held_only) {
+            for (std::size_t slot = static_cast<std::size_t>(channel) * 128; slot < (channel + 1) * 128u; ++slot) {
+                if (!held_only || held[slot]) {
+                    release(slot, tick);
+                }
+            }
+        };
+        std::uint32_t end = 0;
+        for (const SmfTrack& track : song_.tracks) {
+            end = std::max(end, track.end_tick);
+        }
+        for (const Timed& timed : events_) {
+            const SmfEvent& event = *timed.event;
+            const int type = event.status >> 4;
+            const int channel = event.status & 0x0F;
+            const bool drum = rhythm && channel == PERCUSSION_CHANNEL;
+            const auto slot = static_cast<std::size_t>(channel * 128 + event.data1);
+            if (type == 0x9 && event.data2 > 0) {
+                release(slot, timed.tick);
+                const int group = drum ? DRUM_VOICE[drum_key(event.data1) - BANK_FIRST_DRUM_KEY] : MELODIC;
+                notes.push_back({timed.tick, end, group});
+                open[slot] = static_cast<std::int64_t>(notes.size());
+            } else if (is_note_off(event) && open[slot] != 0 && !held[slot]) {
+                if (pedal[channel] && !drum) {
+                    held[slot] = true;
+                } else {
+                    release(slot, timed.tick);
+                }
+            } else if (type == 0xB && (event.data1 == 64 || event.data1 == 121)) {
+                pedal[channel] = event.data1 == 64 && event.data2 >= 64;
+                if (!pedal[channel]) {
+                    release_channel(channel, timed.tick, true);
+                }
+            } else if (type == 0xB && (event.data1 == 120 || event.data1 == 123)) {
+                release_channel(channel, timed.tick, false);
+            }
+        }
+        std::array<int, VOICES> limits{};
+        limits.fill(1);
+        limits[MELODIC] = rhythm ? MELODIC_VOICES_WITH_DRUMS : MELODIC_VOICES;
+        if (rhythm == percussive_) {
+            note_ends_.clear();
+            for (const SoundingNote& note : notes) {
+                note_ends_.push_back(note.end);
+            }
+        }
+        return convert_bound(notes, limits);
     }
 
     // Seconds from the start to `tick` (of the MIDI file) along the tempo map.
@@ -339,18 +435,16 @@ private:
         }
     }
 
-    // Fixed groups: every part gets voices of its own, one each for the busiest parts first, then more where
-    // chords need them; a part's timbre events are then only its program changes. Parts beyond the voices
-    // there are get none.
+    // Fixed groups: every part gets voices of its own, one each in the plan's order (the melody and the bass
+    // first), then more where chords need them; a part's timbre events are then only its program changes.
+    // Parts beyond the voices there are share a part's.
     void assign_groups() {
         std::vector<int> parts;
-        for (int c = 0; c < CHANNELS; ++c) {
-            if (part_notes_[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
+        for (const int c : plan_.priority) {
+            if (plan_.kept_eighths[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
                 parts.push_back(c);
             }
         }
-        std::stable_sort(parts.begin(), parts.end(),
-                         [&](int one, int other) { return part_notes_[one] > part_notes_[other]; });
         std::array<int, CHANNELS> size{};
         int given = 0;
         for (const int part : parts) {
@@ -381,7 +475,50 @@ private:
                 group_[part] |= 1u << next++;
             }
         }
+        // A part left without voices shares those of the part it plays beside least, rather than going unheard;
+        // the melody's and the bass's only when there is no other.
+        for (const int part : parts) {
+            if (size[part] > 0) {
+                continue;
+            }
+            int host = -1;
+            std::size_t host_overlap = 0;
+            const std::size_t first_host = static_cast<std::size_t>(given) > plan_.leading ? plan_.leading : 0;
+            for (std::size_t i = first_host; i < parts.size(); ++i) {
+                const int other = parts[i];
+                if (size[other] == 0) {
+                    continue;
+                }
+                const std::size_t overlap = shared_beats(part, other);
+                if (host < 0 || overlap < host_overlap) {
+                    host = other;
+                    host_overlap = overlap;
+                }
+            }
+            if (host >= 0) {
+                group_[part] = group_[host];
+            }
+        }
         grouped_ = true;
+    }
+
+    // The beats on which both parts strike a note.
+    std::size_t shared_beats(int one, int other) const {
+        std::size_t shared = 0;
+        const auto& a = beats_[one];
+        const auto& b = beats_[other];
+        for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            if (a[i] == b[j]) {
+                ++shared;
+                ++i;
+                ++j;
+            } else if (a[i] < b[j]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        return shared;
     }
 
     // The player's timer divisor is ((tempo / 1000) x 1194) / division in 16 bits: a slow tempo needs enough ticks
@@ -425,6 +562,9 @@ private:
         switch (type) {
         case 0x8: key_off(tick, channel, event.data1); break;
         case 0x9:
+            if (event.data2 > 0) {
+                next_end_ = note_ends_[next_note_++];
+            }
             if (event.data2 == 0) {
                 key_off(tick, channel, event.data1);
             } else if (dropped(channel)) {
@@ -572,19 +712,30 @@ private:
                 continue;
             }
             if (best < 0 || score(voices_[v]) < score(voices_[best]) ||
-                (score(voices_[v]) == score(voices_[best]) && voices_[v].since < voices_[best].since)) {
+                (score(voices_[v]) == score(voices_[best]) && takes_first(voices_[v], voices_[best]))) {
                 best = v;
             }
         }
         return best;
     }
 
+    // Of two voices as good, the one to take: of free voices the least recent, of notes the one that would
+    // sound longest, so that cutting it short spares the most.
+    static bool takes_first(const Voice& one, const Voice& other) {
+        if (one.sounding && other.sounding && one.ends != other.ends) {
+            return one.ends > other.ends;
+        }
+        return one.since < other.since;
+    }
+
     // Whether the plan leaves this note out; counts it as cut when it does.
     bool dropped(int channel) {
-        const bool out =
-            plan_.dropped[channel] || (channel == plan_.thinned && played_notes_[channel]++ % plan_.keep_every != 0);
+        const int kept = plan_.kept_eighths[channel];
+        const int index = played_notes_[channel]++;
+        const bool out = (index + 1) * kept / ALL_EIGHTHS == index * kept / ALL_EIGHTHS;
         if (out) {
             ++result_.dropped;
+            ++part_dropped_[channel];
         }
         return out;
     }
@@ -596,6 +747,7 @@ private:
         const int voice = pick_voice(channel, key, instrument.timbre);
         if (voice < 0) {
             ++result_.dropped;
+            ++part_dropped_[channel];
             return;
         }
         Voice& state = voices_[voice];
@@ -659,6 +811,7 @@ private:
         const auto drum_ticks = static_cast<std::uint32_t>(std::ceil(DRUM_MIN_US * division_ / tempo_));
         state.drum_end = state.channel == PERCUSSION_CHANNEL ? tick + drum_ticks : tick;
         state.since = ++order_;
+        state.ends = next_end_;
         ++result_.notes;
     }
 
@@ -732,8 +885,11 @@ private:
     const SmfSong& song_;
     ConvertResult& result_;
     const FitPlan& plan_;
-    std::array<int, CHANNELS> part_notes_{};  // note ons per channel
-    std::array<int, CHANNELS> polyphony_{};   // the most notes a channel sounds at once
+    std::array<int, CHANNELS> part_notes_{};                  // note ons per channel
+    std::array<int, CHANNELS> part_dropped_{};                // of those, left out
+    std::array<int, CHANNELS> part_program_{};                // the program of the part's first note
+    std::array<std::vector<std::uint32_t>, CHANNELS> beats_;  // per part, the beats its notes start on, rising
+    std::array<int, CHANNELS> polyphony_{};                   // the most notes a channel sounds at once
     std::array<int, CHANNELS> played_notes_{};
     std::array<std::uint32_t, CHANNELS> group_{};  // with fixed groups, each channel's voices as bits
     bool grouped_ = false;
@@ -744,6 +900,7 @@ private:
     std::array<Channel, CHANNELS> channels_{};
     std::array<Voice, VOICES> voices_{};
     bool percussive_ = false;
+    bool has_drums_ = false;  // General MIDI percussion is struck
     bool bends_ = false;
     int melodic_voices_ = MELODIC_VOICES;
     int bend_range_ = DEFAULT_BEND_RANGE;
@@ -752,6 +909,9 @@ private:
     std::uint32_t division_ = 0;
     std::uint32_t end_tick_ = 0;  // 0 until the end is known
     std::uint32_t order_ = 0;
+    std::vector<std::uint32_t> note_ends_;  // per note on, in order, the tick where it ends as it sounds
+    std::size_t next_note_ = 0;
+    std::uint32_t next_end_ = 0;  // the end of the note being started
 };
 
 ConvertResult convert_with(const SmfSong& song, const FitPlan& plan) {
@@ -762,41 +922,135 @@ ConvertResult convert_with(const SmfSong& song, const FitPlan& plan) {
 
 bool fits(const ConvertResult& result) { return result.mdi.size() <= MDI_MAX_SONG_BYTES; }
 
-// Each part's loudness as written: the mean of its notes' velocity times the channel volume at the time.
-std::array<double, CHANNELS> part_loudness(const SmfSong& song) {
-    std::array<double, CHANNELS> sum{};
-    std::array<int, CHANNELS> count{};
+// The parts, the most needed first: the melody (the highest of the parts that carry at least a quarter of the
+// busiest part's notes), the bass (the lowest of those), then the others, the busiest first.
+// Sets the plan's priority and leading parts.
+void set_part_priority(const SmfSong& song, FitPlan& plan) {
+    std::array<int, CHANNELS> notes{};
+    std::array<double, CHANNELS> keys{};
     for (const SmfTrack& track : song.tracks) {
-        std::array<int, CHANNELS> volume;
-        volume.fill(100);
         for (const SmfEvent& event : track.events) {
-            const int type = event.status >> 4;
-            const int channel = event.status & 0x0F;
-            if (type == 0xB && event.data1 == 7) {
-                volume[channel] = event.data2;
-            }
-            if (type == 0x9 && event.data2 > 0) {
-                sum[channel] += event.data2 * volume[channel];
-                ++count[channel];
+            if ((event.status >> 4) == 0x9 && event.data2 > 0) {
+                ++notes[event.status & 0x0F];
+                keys[event.status & 0x0F] += event.data1;
             }
         }
     }
+    std::vector<int> parts;
     for (int c = 0; c < CHANNELS; ++c) {
-        sum[c] = count[c] > 0 ? sum[c] / count[c] : -1;
+        if (notes[c] > 0) {
+            parts.push_back(c);
+        }
     }
-    return sum;
+    std::stable_sort(parts.begin(), parts.end(), [&](int one, int other) { return notes[one] > notes[other]; });
+    const int busiest = parts.empty() ? 0 : notes[parts.front()];
+    int melody = -1;
+    int bass = -1;
+    for (const int c : parts) {
+        if (c == PERCUSSION_CHANNEL || notes[c] * 4 < busiest) {
+            continue;
+        }
+        const double mean = keys[c] / notes[c];
+        if (melody < 0 || mean > keys[melody] / notes[melody]) {
+            melody = c;
+        }
+        if (bass < 0 || mean < keys[bass] / notes[bass]) {
+            bass = c;
+        }
+    }
+    std::vector<int> order;
+    for (const int c : {melody, bass}) {
+        if (c >= 0 && std::find(order.begin(), order.end(), c) == order.end()) {
+            order.push_back(c);
+        }
+    }
+    plan.leading = order.size();
+    for (const int c : parts) {
+        if (std::find(order.begin(), order.end(), c) == order.end()) {
+            order.push_back(c);
+        }
+    }
+    plan.priority = std::move(order);
 }
 
-// Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
-// one before, and only the last ones lose notes of their own accord.
+// A conversion and the plan that made it.
 struct Fitted {
     ConvertResult result;
     FitPlan plan;
 };
 
+int lost(const ConvertResult& result) { return result.stolen + result.dropped; }
+
+// The eighths of a part kept, from all of it to none, a step at a time.
+constexpr std::array<int, 6> THINNING = {8, 6, 4, 2, 1, 0};
+
+int thinner(int eighths) {
+    const auto* at = std::find(THINNING.begin(), THINNING.end(), eighths);
+    return at + 1 < THINNING.end() ? *(at + 1) : 0;
+}
+
+int fuller(int eighths) {
+    const auto* at = std::find(THINNING.begin(), THINNING.end(), eighths);
+    return at > THINNING.begin() ? *(at - 1) : ALL_EIGHTHS;
+}
+
+// The ways to spare timbre events.
+struct Voicing {
+    const char* name;
+    int reload_cost;
+    bool fixed_groups;
+};
+constexpr std::array<Voicing, 3> VOICINGS = {{
+    {"voices keep their instruments longer", RELOAD_COSTS[1], false},
+    {"notes cut short to spare timbre changes", RELOAD_COSTS[2], false},
+    {"each part keeps voices of its own", RELOAD_COSTS[0], true},
+}};
+
+// A song still too big: its parts are thinned evenly, a step at a time, the least needed first and the melody
+// and the bass last, so that parts are thinned before any is left out whole. The parts thinned free voices and
+// bytes, so then each part, the most needed first, gets back what still fits.
+void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
+    const std::vector<int>& order = plan.priority;
+    const std::size_t kept_last = plan.leading;
+    while (!fits(converted)) {
+        int part = -1;
+        for (std::size_t protect = kept_last;; protect = 0) {
+            for (std::size_t i = order.size(); i-- > protect;) {
+                const int c = order[i];
+                if (plan.kept_eighths[c] > 0 && (part < 0 || plan.kept_eighths[c] > plan.kept_eighths[part])) {
+                    part = c;
+                }
+            }
+            if (part >= 0 || protect == 0) {
+                break;
+            }
+        }
+        if (part < 0) {
+            return;
+        }
+        plan.kept_eighths[part] = thinner(plan.kept_eighths[part]);
+        converted = convert_with(song, plan);
+    }
+    for (const int c : order) {
+        while (plan.kept_eighths[c] < ALL_EIGHTHS) {
+            FitPlan fuller_plan = plan;
+            fuller_plan.kept_eighths[c] = fuller(plan.kept_eighths[c]);
+            ConvertResult candidate = convert_with(song, fuller_plan);
+            if (!fits(candidate) || lost(candidate) > lost(converted)) {
+                break;
+            }
+            plan = fuller_plan;
+            converted = std::move(candidate);
+        }
+    }
+}
+
+// Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
+// one before, and only the last ones lose notes of their own accord.
 Fitted fit(const SmfSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;
+    set_part_priority(song, plan);
     ConvertResult converted = convert_with(song, plan);
     std::vector<std::string> steps;
     auto step = [&](const char* name, auto change) {
@@ -811,92 +1065,70 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         step("each rhythm voice keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
-    // The lossy steps are weighed against each other: of those that make the song fit, the one that cuts the
-    // fewest notes.
+    // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned
+    // as far as it still needs; of those, the one that cuts the fewest notes.
     if (!fits(converted)) {
-        struct Choice {
-            const char* name;
-            int reload_cost;
-            bool fixed_groups;
-        };
-        constexpr std::array<Choice, 3> CHOICES = {{
-            {"voices keep their instruments longer", RELOAD_COSTS[1], false},
-            {"notes cut short to spare timbre changes", RELOAD_COSTS[2], false},
-            {"each part keeps voices of its own", RELOAD_COSTS[0], true},
-        }};
-        std::optional<std::pair<ConvertResult, const Choice*>> best;
-        for (const Choice& choice : CHOICES) {
+        std::optional<Fitted> best;
+        for (const Voicing& voicing : VOICINGS) {
             FitPlan tried = plan;
-            tried.reload_cost = choice.reload_cost;
-            tried.fixed_groups = choice.fixed_groups;
+            tried.reload_cost = voicing.reload_cost;
+            tried.fixed_groups = voicing.fixed_groups;
             ConvertResult candidate = convert_with(song, tried);
-            const bool better =
-                !best || (fits(candidate) && !fits(best->first)) ||
-                (fits(candidate) == fits(best->first) &&
-                 (fits(candidate) ? candidate.stolen + candidate.dropped < best->first.stolen + best->first.dropped
-                                  : candidate.mdi.size() < best->first.mdi.size()));
+            thin_to_fit(song, tried, candidate);
+            const bool better = !best || (fits(candidate) && !fits(best->result)) ||
+                                (fits(candidate) == fits(best->result) &&
+                                 (fits(candidate) ? lost(candidate) < lost(best->result)
+                                                  : candidate.mdi.size() < best->result.mdi.size()));
             if (better) {
-                best.emplace(std::move(candidate), &choice);
+                candidate.steps = {voicing.name};
+                best.emplace(Fitted{std::move(candidate), tried});
             }
         }
-        plan.reload_cost = best->second->reload_cost;
-        plan.fixed_groups = best->second->fixed_groups;
-        converted = std::move(best->first);
-        steps.emplace_back(best->second->name);
-    }
-    const auto loudness = part_loudness(song);
-    std::string dropped;
-    for (;;) {
-        if (fits(converted)) {
-            break;
-        }
-        int quietest = -1;
-        int parts = 0;
+        plan = best->plan;
+        converted = std::move(best->result);
+        steps.push_back(converted.steps.front());
+        std::string thinned;
         for (int c = 0; c < CHANNELS; ++c) {
-            if (loudness[c] < 0 || plan.dropped[c]) {
-                continue;
-            }
-            ++parts;
-            if (quietest < 0 || loudness[c] < loudness[quietest]) {
-                quietest = c;
+            if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
+                thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
+                           std::to_string(plan.kept_eighths[c]) + "/8";
             }
         }
-        if (parts > 1) {
-            plan.dropped[quietest] = true;
-            dropped += (dropped.empty() ? "" : ", ") + std::to_string(quietest + 1);
-        } else if (quietest >= 0 && plan.keep_every < converted.notes + converted.dropped) {
-            plan.thinned = quietest;
-            plan.keep_every *= 2;
-        } else {
-            break;
+        if (!thinned.empty()) {
+            steps.push_back("parts thinned (MIDI channels " + thinned + ")");
         }
-        converted = convert_with(song, plan);
-    }
-    if (!dropped.empty()) {
-        steps.push_back("the quietest parts left out (MIDI channels " + dropped + ")");
-    }
-    if (plan.keep_every > 1) {
-        steps.push_back("one note in " + std::to_string(plan.keep_every) + " of the last part kept");
     }
     converted.steps = std::move(steps);
     return {std::move(converted), plan};
 }
 
-// Brings the song to the level of the game's own songs, as far as its peaks allow. A pass is measured with
-// both emulator cores once, then with the lighter MAME core alone, the cores' difference carried over (a
-// change of the whole song's level moves both alike); the song is moved by what it lacks until it lands
-// within half a decibel. The level is the mean of the two cores', the peak the louder core's.
+// Brings the song to the level of the game's own songs on the default core, as far as the peaks of both cores
+// allow (with the bank's drums, the MAME core's peaks run up to 8 dB above the default core's in rhythm mode,
+// and such songs land that much lower). The default core is slow to emulate, so it plays at most the song's
+// first NUKED_SECONDS, once; the light MAME core plays at most MAME_SECONDS of every pass, and the cores'
+// difference over the shorter stretch is carried over (a change of the whole song's level moves both alike).
+// The song is moved by what it lacks until it lands within a quarter of a decibel.
 void set_level(const SmfSong& song, Fitted& fitted) {
-    const double seconds = fitted.result.seconds;
-    const SongLevel nuked = convert_measure_level(fitted.result.mdi, seconds, OplCore::nuked);
-    SongLevel mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);
-    const double rms_offset = (nuked.rms_db - mame.rms_db) / 2;
-    const double peak_offset = std::max(0.0, nuked.peak_db - mame.peak_db);
+    constexpr double NUKED_SECONDS = 90;
+    constexpr double MAME_SECONDS = 300;
+    const double seconds = std::min(fitted.result.seconds, MAME_SECONDS);
+    const double stretch = std::min(seconds, NUKED_SECONDS);
+    const SongLevel nuked = convert_measure_level(fitted.result.mdi, stretch, OplCore::nuked);
+    const SongLevel mame_stretch = convert_measure_level(fitted.result.mdi, stretch, OplCore::mame);
+    const double rms_offset = nuked.rms_db - mame_stretch.rms_db;
+    const double peak_offset = nuked.peak_db - mame_stretch.peak_db;
+    SongLevel mame =
+        stretch < seconds ? convert_measure_level(fitted.result.mdi, seconds, OplCore::mame) : mame_stretch;
+    double nuked_stretch_peak = nuked.peak_db;  // moved with the song as the MAME core finds it moved
     for (int pass = 0;; ++pass) {
         fitted.result.level_db = mame.rms_db + rms_offset;
-        fitted.result.peak_db = mame.peak_db + peak_offset;
-        const double change = std::min(TARGET_RMS_DB - fitted.result.level_db, PEAK_CEILING_DB - fitted.result.peak_db);
-        if (pass == LEVEL_PASSES || std::abs(change) < 0.25 || mame.peak_db < -90) {
+        fitted.result.peak_db = std::max(nuked_stretch_peak, mame.peak_db + peak_offset);
+        fitted.result.mame_peak_db = mame.peak_db;
+        const double change = std::min({TARGET_RMS_DB - fitted.result.level_db, PEAK_CEILING_DB - fitted.result.peak_db,
+                                        PEAK_CEILING_DB - mame.peak_db});
+        // Past the passes the song only comes down, once more, where a peak still stands over the ceiling.
+        if (std::abs(change) < 0.25 || mame.peak_db < -90 ||
+            (pass >= LEVEL_PASSES && (change > 0 || pass > LEVEL_PASSES))) {
             return;
         }
         FitPlan plan = fitted.plan;
@@ -905,10 +1137,12 @@ void set_level(const SmfSong& song, Fitted& fitted) {
         if (!fits(moved)) {
             return;
         }
+        const double before = mame.rms_db;
         moved.steps = fitted.result.steps;
         moved.gain_db = plan.gain_db;
         fitted = {std::move(moved), plan};
         mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);
+        nuked_stretch_peak += mame.rms_db - before;
     }
 }
 
@@ -921,16 +1155,17 @@ ConvertResult convert_midi(std::span<const std::uint8_t> midi, const ConvertOpti
         result.error = read.error;
         return result;
     }
-    Fitted fitted = fit(read.song, true);
-    // With drums, the melodic mode plays them on any of its 9 voices; of the two, the one that cuts fewer.
-    if (fitted.result.percussive) {
-        Fitted melodic = fit(read.song, false);
-        const ConvertResult& on_rhythm_voices = fitted.result;
-        const ConvertResult& on_melodic_voices = melodic.result;
-        if (fits(on_melodic_voices) &&
-            (!fits(on_rhythm_voices) || on_melodic_voices.stolen + on_melodic_voices.dropped <
-                                            on_rhythm_voices.stolen + on_rhythm_voices.dropped)) {
-            fitted = std::move(melodic);
+    // The mode whose voices force the fewer losses, rhythm mode on a tie. Where fitting it loses more than its
+    // voices force (its bytes, its timbre changes), the other mode is fitted too and the one that loses fewer
+    // is kept.
+    const ConvertResult probe = convert_with(read.song, FitPlan{});
+    const bool rhythm = probe.bound_rhythm <= probe.bound_melodic;
+    Fitted fitted = fit(read.song, rhythm);
+    const int forced = rhythm ? probe.bound_rhythm : probe.bound_melodic;
+    if (probe.percussive && (!fits(fitted.result) || lost(fitted.result) > forced)) {
+        Fitted other = fit(read.song, !rhythm);
+        if (fits(other.result) && (!fits(fitted.result) || lost(other.result) < lost(fitted.result))) {
+            fitted = std::move(other);
         }
     }
     if (options.set_level && fits(fitted.result)) {

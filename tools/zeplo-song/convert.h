@@ -8,26 +8,40 @@
 #include <string>
 #include <vector>
 
+// A part of the MIDI file that the song leaves out whole.
+struct LeftOutPart {
+    int channel = 0;  // 0..15
+    int program = 0;  // the General MIDI program of its first note
+    int notes = 0;
+};
+
 struct ConvertResult {
-    std::vector<std::uint8_t> mdi;   // the song file, empty on an error
-    std::string error;               // empty on success, else one line saying why the file cannot be converted
-    bool percussive = false;         // the song uses the rhythm voices (General MIDI percussion on channel 10)
-    int notes = 0;                   // notes played (melodic and percussion)
-    int stolen = 0;                  // notes cut short because every voice was busy
-    int dropped = 0;                 // notes left out so that the song fits
-    std::vector<std::string> steps;  // what the song needed to fit the player's size, in order; empty if nothing
-    double seconds = 0;              // one pass of the song
-    double gain_db = 0;              // how far the song was moved to the game's level
-    double level_db = 0;             // dBFS RMS over a pass (the mean of both emulator cores)
-    double peak_db = 0;              // dBFS of the peak (the louder core's)
+    std::vector<std::uint8_t> mdi;  // the song file, empty on an error
+    std::string error;              // empty on success, else one line saying why the file cannot be converted
+    bool percussive = false;        // the song uses the rhythm voices (General MIDI percussion on channel 10)
+    int notes = 0;                  // notes played (melodic and percussion)
+    int stolen = 0;                 // notes cut short because every voice was busy
+    int dropped = 0;                // notes left out so that the song fits
+    // The fewest notes any conversion must cut or leave out for want of voices: with the percussion on melodic
+    // voices, and on the rhythm voices (the same as the first for a song without percussion).
+    int bound_melodic = 0;
+    int bound_rhythm = 0;
+    std::vector<LeftOutPart> left_out;  // the parts left out whole, channel by channel
+    std::vector<std::string> steps;     // what the song needed to fit the player's size, in order; empty if nothing
+    double seconds = 0;                 // one pass of the song
+    double gain_db = 0;                 // how far the song was moved to the game's level
+    double level_db = 0;                // dBFS RMS over a pass with the game's default emulator core (Nuked)
+    double peak_db = 0;                 // dBFS of the peak with that core
+    double mame_peak_db = 0;            // dBFS of the peak with the MAME core
 };
 
 // Converts the bytes of a MIDI file (format 0 or 1, ticks per quarter note) into the bytes of an MDI song of at
-// most 64,000 bytes. Percussion goes to the rhythm voices, or to the 9 melodic voices where that cuts fewer
-// notes. A song too rich for the player's size is made to fit by steps that cost more and more of its sound
-// (one timbre per drum, thinner bends, fewer timbre changes, fixed voices per part, then parts left out); only
-// a file that is not MIDI is refused. The song is then played, measured and moved to the level the game's
-// songs share (about -20 dBFS RMS, peaks well below full scale), which takes over the sound side meanwhile.
+// most 64,000 bytes. Percussion goes to the rhythm voices, or to the 9 melodic voices where their voices force
+// fewer losses. A song too rich for the player's size is made to fit by steps that cost more and more of its
+// sound (one timbre per drum, thinner bends, fewer timbre changes, fixed voices per part, then parts thinned
+// and left out); only a file that is not MIDI is refused. The song is then played, measured and moved to the
+// level the game's songs share on the default core (about -20 dBFS RMS, peaks well below full scale with
+// either core), which takes over the sound side meanwhile.
 struct ConvertOptions {
     // Measure the song and move it to the game's level; without, the velocities stay as folded and the sound
     // side is left alone.

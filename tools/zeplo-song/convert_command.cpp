@@ -43,6 +43,10 @@ int song_command_convert(std::span<const std::string_view> args) {
         }
         cli_print_error(in + ": to fit the player's 64000 bytes: " + steps);
     }
+    for (const LeftOutPart& part : result.left_out) {
+        std::fprintf(stderr, "zeplo-song: %s: MIDI channel %d left out (program %d, %d notes)\n", in_name.c_str(),
+                     part.channel + 1, part.program, part.notes);
+    }
     if (result.stolen > 0) {
         cli_print_error(in + ": " + std::to_string(result.stolen) + " of " +
                         std::to_string(result.notes + result.dropped) + " notes cut short for want of a free voice");
@@ -50,6 +54,11 @@ int song_command_convert(std::span<const std::string_view> args) {
     if (result.dropped > 0) {
         cli_print_error(in + ": " + std::to_string(result.dropped) + " of " +
                         std::to_string(result.notes + result.dropped) + " notes left out to fit");
+    }
+    if (result.stolen + result.dropped > 0) {
+        std::fprintf(stderr, "zeplo-song: %s: the player's voices force at least %d in %s mode\n", in_name.c_str(),
+                     result.percussive ? result.bound_rhythm : result.bound_melodic,
+                     result.percussive ? "rhythm" : "melodic");
     }
     return 0;
 }

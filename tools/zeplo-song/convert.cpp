@@ -356,7 +356,7 @@ private:
             const auto slot = static_cast<std::size_t>(channel * 128 + event.data1);
             if (type == 0x9 && event.data2 > 0) {
                 release(slot, timed.tick);
-                const int group = drum ? DRUM_VOICE[drum_key(event.data1) - BANK_FIRST_DRUM_KEY] : MELODIC;
+                const int group = drum ? DRUM_VOICE[bank_drum_key(event.data1) - BANK_FIRST_DRUM_KEY] : MELODIC;
                 notes.push_back({timed.tick, end, group});
                 open[slot] = static_cast<std::int64_t>(notes.size());
             } else if (is_note_off(event) && open[slot] != 0 && !held[slot]) {

@@ -1,7 +1,7 @@
 // The web host: the frame through the colour table on the page's canvas, the browser's keys and pointer fed
-// into the devices, the sound side in the Web Audio callback. The game's busy loops never return to the
-// browser, so every wait and now and then a busy poll give the thread back (web_wait) and resume where they
-// were; events and audio blocks are handled in those gaps.
+// into the devices, the sound side rendering the blocks the Web Audio output asks for. The game's busy loops
+// never return to the browser, so every wait and now and then a busy poll give the thread back (web_wait) and
+// resume where they were; events and audio blocks are handled in those gaps.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -167,6 +167,7 @@ WebHost::~WebHost() {
         web_publish_captures();
         web_script_done();
     }
+    web_game_ended();
 }
 
 void WebHost::begin() {
@@ -323,9 +324,9 @@ void WebHost::sleep_until(std::uint64_t due_us) {
 
 }  // namespace
 
-// The audio callback (web_library.js): the next block of samples, rendered by the sound side. Called between
-// the main line's slices, so never while it runs; where it stopped with interrupts disabled, the block is
-// silence and the sound side stays where it was.
+// The audio output's request (web_library.js): the next block of samples, rendered by the sound side. Called
+// between the main line's slices, so never while it runs; where it stopped with interrupts disabled, the block
+// is silence and the sound side stays where it was.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* web_audio_render(int samples) {
     const auto count = static_cast<std::size_t>(std::clamp(samples, 0, AUDIO_BLOCK_SAMPLES));
     const std::span<std::int16_t> out(audio.block.data(), count);

@@ -1,29 +1,116 @@
-// The page around the game: the screen scaled by whole multiples with the 4:3 correction, fullscreen, and the
-// stage file to download or to load. The game itself is zeplo.js (the web host).
+// The page around the game: loading it (or saying why it cannot start), playing again when it has ended, the
+// screen scaled by whole multiples with the 4:3 correction, fullscreen, and the stage file to download or to
+// load. The game itself is zeplo.js (the web host).
 'use strict';
 
-var Module = {
-  canvas: document.getElementById('canvas'),
-  print: function(line) { console.log(line); },
-  printErr: function(line) {
-    console.warn(line);
-    document.getElementById('status').textContent += line + '\n';
-  },
-};
+// The program's instance now running (zeplo.js makes a new one for each game), as the other scripts find it.
+var Module = null;
 
-// Until the game starts, a line that says so. (Its ticking also keeps a headless browser's virtual clock
-// going while the code compiles.)
+// Loads the program's files once, starts the game and, when it has ended, offers to play again: a new
+// instance of the same compiled code with the same data. What keeps it from starting is said in plain words.
 (function() {
   var status = document.getElementById('status');
+  var problem = document.getElementById('problem');
+  var ended = document.getElementById('ended');
+  var serveHint = 'python3 -m http.server --directory build/web/site, then open http://localhost:8000/';
+
+  // Until the game starts, a line that says so. (Its ticking also keeps a headless browser's virtual clock
+  // going while the code compiles.)
   var dots = 0;
   var ticking = setInterval(function() {
     dots = (dots + 1) % 4;
     status.textContent = 'loading' + '.'.repeat(dots);
   }, 250);
-  Module.onRuntimeInitialized = function() {
+  function stopLoading() {
     clearInterval(ticking);
     status.textContent = '';
-  };
+  }
+  function explain(line) {
+    stopLoading();
+    problem.textContent = line;
+    problem.hidden = false;
+  }
+
+  // A file of the site, or why it did not come: which file, and what the server answered.
+  function fetchFile(name) {
+    return fetch(name).then(function(response) {
+      if (!response.ok) throw new Error('cannot load ' + name + ': the server answered HTTP ' + response.status +
+                                        (response.statusText ? ' ' + response.statusText : ''));
+      return response.arrayBuffer();
+    }, function() {
+      throw new Error('cannot load ' + name + ': the server does not answer');
+    });
+  }
+  // zeplo.js as a script; a script that fails to load tells nothing, so its status is asked for again.
+  function loadScript(name) {
+    return new Promise(function(resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = function() {
+        fetchFile(name).then(function() {
+          reject(new Error('cannot run ' + name));
+        }, reject);
+      };
+      document.body.appendChild(script);
+    });
+  }
+
+  var canvas = document.getElementById('canvas');
+  function start(compiled, data) {
+    ended.hidden = true;
+    canvas.style.opacity = '';
+    Module = {
+      canvas: canvas,
+      print: function(line) { console.log(line); },
+      printErr: function(line) {
+        console.warn(line);
+        status.textContent += line + '\n';
+      },
+      instantiateWasm: function(imports, done) {
+        WebAssembly.instantiate(compiled, imports).then(function(instance) { done(instance, compiled); });
+        return {};
+      },
+      // The packed data files, a copy each time: the program's file system keeps the bytes it is given.
+      getPreloadedPackage: function() { return data.slice(0); },
+      onRuntimeInitialized: stopLoading,
+      onAbort: function(what) { explain('zeplo stopped: ' + what); },
+      // The last frame stays, dimmed under the message.
+      onGameEnded: function() {
+        canvas.style.opacity = '0.4';
+        ended.hidden = false;
+        document.getElementById('play-again').focus();
+      },
+    };
+    window.zeploProgram(Module);
+  }
+  document.getElementById('play-again').addEventListener('click', function() {
+    status.textContent = '';
+    start(program.compiled, program.data);
+  });
+
+  var program = {};
+  if (location.protocol === 'file:') {
+    explain('zeplo cannot start from a file: serve this folder over http: ' + serveHint);
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    explain('zeplo needs WebAssembly, which this browser does not have or has turned off.');
+    return;
+  }
+  Promise.all([fetchFile('zeplo.wasm').then(function(bytes) { return WebAssembly.compile(bytes); }),
+               fetchFile('zeplo.data'), loadScript('zeplo.js')]).then(function(files) {
+    program = {compiled: files[0], data: files[1]};
+    start(program.compiled, program.data);
+    // Once the files have come, the service worker keeps them for the next visit, offline too.
+    if (navigator.serviceWorker) {
+      navigator.serviceWorker.register('sw.js').catch(function(error) {
+        console.warn('zeplo: the page will not work offline: ' + error);
+      });
+    }
+  }, function(error) {
+    explain(error.message);
+  });
 })();
 
 (function() {
@@ -76,7 +163,7 @@ var Module = {
 
   // The stage file in the browser's storage, under the name the game found or gave it.
   function stageName() {
-    var names = Module.FS ? Module.FS.readdir('/save') : [];
+    var names = Module.FS.readdir('/save');
     for (var i = 0; i < names.length; ++i) {
       if (names[i].toLowerCase() === 'zeplo.stg') return '/save/' + names[i];
     }
@@ -85,6 +172,7 @@ var Module = {
 
   document.getElementById('download').addEventListener('click', function(event) {
     event.preventDefault();
+    if (!Module || !Module.FS) return;
     var bytes;
     try {
       bytes = Module.FS.readFile(stageName());
@@ -107,7 +195,7 @@ var Module = {
   // The game reads its stages when it starts: the chosen file replaces the kept one and the page starts again.
   input.addEventListener('change', function() {
     var file = input.files[0];
-    if (!file) return;
+    if (!file || !Module || !Module.FS) return;
     file.arrayBuffer().then(function(buffer) {
       Module.FS.writeFile(stageName(), new Uint8Array(buffer));
       Module.FS.syncfs(false, function(error) {

@@ -25,11 +25,13 @@
 
 namespace {
 
-// The longest the main line sleeps in one turn it gives the page, and the longest a busy stretch keeps the
-// thread before the page gets a turn to paint and to deliver events and audio.
-constexpr std::uint64_t IDLE_SLICE_US = 50'000;
-constexpr std::uint64_t BUSY_SLICE_US = 10'000;
+// How often a change in the data directory is looked for, to keep it in the browser's storage.
 constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
+// The longest the main line sleeps in one turn it gives the page (host events end it early; with nothing due it
+// wakes only for the store check), and the longest a busy stretch keeps the thread before the page gets a turn
+// to paint and to deliver events and audio.
+constexpr std::uint64_t IDLE_SLICE_US = STORE_CHECK_US;
+constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 // Samples per audio block: about 41 ms at the chip's rate, which the main line's slices leave room for.
 constexpr int AUDIO_BLOCK_SAMPLES = 2048;
 // Where the page unpacks the build's data files; the data directory is the browser's storage.

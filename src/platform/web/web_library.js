@@ -78,7 +78,9 @@ mergeInto(LibraryManager.library, {
     if (!Context) return false;
     var context;
     try {
-      context = new Context({sampleRate: rate});
+      // Longer buffers for the device: far fewer wakeups of the audio threads than the default's, which a
+      // game's music and sounds do not need.
+      context = new Context({sampleRate: rate, latencyHint: 'playback'});
     } catch (error) {
       return false;
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // The page played as a person plays it: real mouse and key events in Chromium (driven by Playwright), at
 // several window sizes, checked frame by frame against the headless host given the same input as a script;
-// the stage file kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound.
+// the stage file kept in the browser's storage across a reload, downloaded and loaded; fullscreen; sound; the
+// site folder and its manifest, what the page says when it cannot start, the end and playing again, the page
+// with its server gone.
 //
 // usage: play_test.js SITE_DIR NATIVE_ZEPLO NATIVE_DATA_DIR OUT_DIR
 'use strict';

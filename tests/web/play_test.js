@@ -550,7 +550,8 @@ async function checkOffline(browser, work) {
               'stopped; a new build replaced the cache');
 }
 
-// What the page says when it cannot start: each line stays (the loading line does not come back over it).
+// What the page says when it cannot start: each line stays (the loading line does not come back over it), and
+// the links, which would have no game to act on, are gone.
 async function checkMessages(browser, base, work) {
   const broken = path.join(work, 'broken-site');
   fs.cpSync(site, broken, {recursive: true});
@@ -560,7 +561,7 @@ async function checkMessages(browser, base, work) {
     {label: 'no WebAssembly', url: `${base}index.html`, init: () => { delete window.WebAssembly; },
      says: 'zeplo needs WebAssembly, which this browser does not have or has turned off.'},
     {label: 'opened from a file', url: `file://${path.resolve(site)}/index.html`,
-     says: /^zeplo cannot start from a file: serve this folder over http: python3 -m http.server/},
+     says: /^zeplo cannot start from a file: serve this folder over http: python3 -m http\.server in it/},
     {label: 'a missing file', url: `${brokenBase}index.html`,
      says: 'cannot load zeplo.data: the server answered HTTP 404 File not found'},
     {label: 'no JavaScript', url: `${base}index.html`, options: {javaScriptEnabled: false},
@@ -582,6 +583,7 @@ async function checkMessages(browser, base, work) {
       }
       const status = await page.locator('#status').innerText();
       assert.equal(status, '', `${label}: the status line says ${JSON.stringify(status)}`);
+      assert.ok(await page.locator('#controls').isHidden(), `${label}: the links show, with no game to act on`);
       await context.close();
       console.log(`message, ${label}: "${shown[0]}"`);
     }

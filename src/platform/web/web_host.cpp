@@ -27,10 +27,13 @@ namespace {
 
 // How often a change in the data directory is looked for, to keep it in the browser's storage.
 constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
-// The longest the main line sleeps in one turn it gives the page (host events end it early; with nothing due it
-// wakes only for the store check), and the longest a busy stretch keeps the thread before the page gets a turn
-// to paint and to deliver events and audio.
+// The longest the main line sleeps in one turn it gives the page: the page's events end it early, so with
+// nothing due it wakes only for the store check. A script's pointer moves are no page events and reach a loop
+// that sleeps only when it wakes: a script run wakes often, as the headless host it is compared with polls.
 constexpr std::uint64_t IDLE_SLICE_US = STORE_CHECK_US;
+constexpr std::uint64_t SCRIPT_IDLE_SLICE_US = 50'000;
+// The longest a busy stretch keeps the thread before the page gets a turn to paint and to deliver events and
+// audio.
 constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 // Samples per audio block: about 41 ms at the chip's rate, which the main line's slices leave room for.
 constexpr int AUDIO_BLOCK_SAMPLES = 2048;
@@ -120,6 +123,7 @@ private:
 
     double start_ms_ = emscripten_get_now();
     HostOptions options_;
+    std::uint64_t idle_slice_us_ = options_.script ? SCRIPT_IDLE_SLICE_US : IDLE_SLICE_US;
     std::filesystem::path data_dir_;
     bool audio_open_ = false;
     bool sound_open_ = false;
@@ -319,7 +323,7 @@ HostBackend::Presented WebHost::present() {
 
 void WebHost::sleep_until(std::uint64_t due_us) {
     const std::uint64_t now = now_us();
-    const std::uint64_t left = due_us > now ? std::min(due_us - now, IDLE_SLICE_US) : 0;
+    const std::uint64_t left = due_us > now ? std::min(due_us - now, idle_slice_us_) : 0;
     give_turn(static_cast<double>(left) / 1000.0);
     follow_sound();
 }

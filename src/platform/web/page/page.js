@@ -12,7 +12,6 @@ var Module = null;
   var status = document.getElementById('status');
   var problem = document.getElementById('problem');
   var ended = document.getElementById('ended');
-  var serveHint = 'python3 -m http.server --directory build/web/site, then open http://localhost:8000/';
 
   // Until the game starts, a line that says so. (Its ticking also keeps a headless browser's virtual clock
   // going while the code compiles.)
@@ -29,6 +28,11 @@ var Module = null;
     stopLoading();
     problem.textContent = line;
     problem.hidden = false;
+  }
+  // Before the game has run its links have nothing to act on.
+  function cannotStart(line) {
+    explain(line);
+    document.getElementById('controls').hidden = true;
   }
 
   // A file of the site, or why it did not come: which file, and what the server answered.
@@ -57,7 +61,8 @@ var Module = null;
   }
 
   var canvas = document.getElementById('canvas');
-  function start(compiled, data) {
+  var program = {};  // the compiled code and the packed data files, once they have come
+  function start() {
     ended.hidden = true;
     canvas.style.opacity = '';
     Module = {
@@ -68,11 +73,15 @@ var Module = null;
         status.textContent += line + '\n';
       },
       instantiateWasm: function(imports, done) {
-        WebAssembly.instantiate(compiled, imports).then(function(instance) { done(instance, compiled); });
+        WebAssembly.instantiate(program.compiled, imports).then(function(instance) {
+          done(instance, program.compiled);
+        }, function(error) {
+          cannotStart('zeplo cannot start: ' + error.message);
+        });
         return {};
       },
       // The packed data files, a copy each time: the program's file system keeps the bytes it is given.
-      getPreloadedPackage: function() { return data.slice(0); },
+      getPreloadedPackage: function() { return program.data.slice(0); },
       onRuntimeInitialized: stopLoading,
       onAbort: function(what) { explain('zeplo stopped: ' + what); },
       // The last frame stays, dimmed under the message.
@@ -82,26 +91,27 @@ var Module = null;
         document.getElementById('play-again').focus();
       },
     };
-    window.zeploProgram(Module);
+    // An instance that stops has said why (onAbort).
+    window.zeploProgram(Module).catch(function() {});
   }
   document.getElementById('play-again').addEventListener('click', function() {
     status.textContent = '';
-    start(program.compiled, program.data);
+    start();
   });
 
-  var program = {};
   if (location.protocol === 'file:') {
-    explain('zeplo cannot start from a file: serve this folder over http: ' + serveHint);
+    cannotStart('zeplo cannot start from a file: serve this folder over http: python3 -m http.server in it (or ' +
+            'bash scripts/web in the source tree), then open http://localhost:8000/');
     return;
   }
   if (typeof WebAssembly !== 'object') {
-    explain('zeplo needs WebAssembly, which this browser does not have or has turned off.');
+    cannotStart('zeplo needs WebAssembly, which this browser does not have or has turned off.');
     return;
   }
   Promise.all([fetchFile('zeplo.wasm').then(function(bytes) { return WebAssembly.compile(bytes); }),
                fetchFile('zeplo.data'), loadScript('zeplo.js')]).then(function(files) {
     program = {compiled: files[0], data: files[1]};
-    start(program.compiled, program.data);
+    start();
     // Once the files have come, the service worker keeps them for the next visit, offline too.
     if (navigator.serviceWorker) {
       navigator.serviceWorker.register('sw.js').catch(function(error) {
@@ -109,7 +119,7 @@ var Module = null;
       });
     }
   }, function(error) {
-    explain(error.message);
+    cannotStart(error.message);
   });
 })();
 

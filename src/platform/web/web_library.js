@@ -78,8 +78,8 @@ mergeInto(LibraryManager.library, {
     if (!Context) return false;
     var context;
     try {
-      // Longer buffers for the device: far fewer wakeups of the audio threads than the default's, which a
-      // game's music and sounds do not need.
+      // Longer device buffers than the default's: fewer wakeups of the audio threads, and the game's music
+      // and sounds need no shorter.
       context = new Context({sampleRate: rate, latencyHint: 'playback'});
     } catch (error) {
       return false;
@@ -98,7 +98,8 @@ mergeInto(LibraryManager.library, {
     // audio callback does: the stream clocks the timer.
     context.audioWorklet.addModule('audio_worklet.js').then(function() {
       if (Module.zeploAudio !== audio) return;
-      var node = audio.node = new AudioWorkletNode(context, 'zeplo-output', {numberOfInputs: 0, outputChannelCount: [1]});
+      var node = audio.node = new AudioWorkletNode(context, 'zeplo-output',
+                                                   {numberOfInputs: 0, outputChannelCount: [1]});
       node.port.onmessage = function(event) {
         if (event.data.underruns) audio.underruns = event.data.underruns;
         if (!event.data.more || Module.zeploAudio !== audio) return;

@@ -30,6 +30,7 @@ endforeach()
 add_custom_target(zeplo_native
   COMMAND ${CMAKE_COMMAND} --build ${ZEPLO_NATIVE_DIR} --target zeplo zeplo_data zeplo_font_tables
   BYPRODUCTS ${ZEPLO_NATIVE_DIR}/src/generated/text_font_glyphs.h ${ZEPLO_NATIVE_DATA_FILES}
+             ${ZEPLO_NATIVE_DIR}/zeplo-icon-192.png ${ZEPLO_NATIVE_DIR}/zeplo-icon-512.png
   COMMENT "Building the data files and the font tables natively"
   VERBATIM)
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The page in headless Chromium and the headless host run the same script: the frames they dump must match.
 
-usage: page_test.py SITE_DIR SCRIPT_URL SCRIPT_FILE NATIVE_ZEPLO
-SITE_DIR is the browser build (served on the loopback address), SCRIPT_URL the script's address relative to it,
-NATIVE_ZEPLO the desktop build's program, which runs SCRIPT_FILE headless.
+usage: page_test.py SITE_DIR SCRIPT_FILE NATIVE_ZEPLO
+SITE_DIR is the browser build's site folder, served on the loopback address from a copy with SCRIPT_FILE beside
+it; NATIVE_ZEPLO the desktop build's program, which runs SCRIPT_FILE headless.
 """
 import base64
 import html.parser
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -80,10 +81,13 @@ def run_page(site, script_url, profile):
 
 
 def main():
-    site, script_url, script_file, native = sys.argv[1:5]
+    site, script_file, native = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
-        page = run_page(site, script_url, work / "profile")
+        served = work / "site"
+        shutil.copytree(site, served)
+        shutil.copy(script_file, served / "test.script")
+        page = run_page(served, "test.script", work / "profile")
         (work / "headless").mkdir()
         subprocess.run([native, "--headless", "--mute", "--seed", SEED, "--script", os.path.abspath(script_file)],
                        cwd=work / "headless", check=True, timeout=120)

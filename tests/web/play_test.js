@@ -3,7 +3,8 @@
 // several window sizes and on a phone held both ways, checked frame by frame against the headless host given the
 // same input as a script; the picture on whole device pixels; the keyboard's focus; the title; the stage file
 // kept in the browser's storage across a reload, downloaded and loaded; the game saved as a recording and replayed
-// headless; fullscreen; sound.
+// headless; fullscreen; sound; the site folder and its manifest, what the page says when it cannot start, the end
+// and playing again, the page with its server gone.
 //
 // usage: play_test.js SITE_DIR NATIVE_ZEPLO NATIVE_DATA_DIR OUT_DIR
 'use strict';
@@ -389,9 +390,10 @@ async function play(page, steps, dir, label) {
 
 // --- The browser --------------------------------------------------------------------------------------------
 
-function serve(dir) {
+// Serves `dir` on the loopback address, on `port` if given (the same origin again), else on a free one.
+function serve(dir, port = 0) {
   return new Promise((resolve, reject) => {
-    const server = childProcess.spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+    const server = childProcess.spawn('python3', ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1',
                                                   '--directory', dir], {stdio: ['ignore', 'pipe', 'ignore']});
     server.on('error', reject);
     server.stdout.once('data', line => {
@@ -399,6 +401,19 @@ function serve(dir) {
       resolve({server, base: `http://127.0.0.1:${port}/`});
     });
   });
+}
+
+function stopServing(server) {
+  return new Promise(resolve => {
+    server.once('exit', resolve);
+    server.kill();
+  });
+}
+
+// Until the game has started: the loading line gone, the program's instance there.
+function started(page) {
+  return page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module &&
+                                    window.Module.FS, null, {timeout: FRAME_TIMEOUT_MS});
 }
 
 async function openPage(context, url) {
@@ -444,11 +459,12 @@ async function checkMouse(browser, base, dir) {
     const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
     const label = `mouse-${size.viewport.width}x${size.viewport.height}@${size.deviceScaleFactor}`;
     const apart = await play(page, steps, dir, label);
+    await page.locator('#ended').waitFor({state: 'visible', timeout: FRAME_TIMEOUT_MS});
     assert.deepEqual(page.zeploErrors, [], `${label}: the page reported errors`);
     await context.close();
     console.log(`${label}: the marked board and the cursor as in the headless host; both buttons on two filled ` +
                 `cells, let go ${apart.map(ms => ms.toFixed(1)).join(' and ')} ms apart, left them plain; a click ` +
-                'on yes as the pointer arrived ended the game');
+                'on yes as the pointer arrived ended the game, and the page said so');
   }
 }
 
@@ -663,7 +679,7 @@ async function checkStages(browser, base, work) {
 async function checkPage(browser, base) {
   const context = await browser.newContext(SIZES[0]);
   const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
-  await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module.FS);
+  await started(page);
   const seen = await page.evaluate(() => {
     const names = new Set();
     for (let y = 1; y < innerHeight; y += 7) {
@@ -709,9 +725,10 @@ async function checkSound(browser, base) {
   });
   for (const [query, loud] of [['', true], ['&mute', false]]) {
     const page = await openPage(context, `${base}index.html?seed=${SEED}${query}`);
-    await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module.FS);
+    await started(page);
     await page.waitForTimeout(1000);
     await page.mouse.click(100, 100);
+    if (loud) await page.waitForFunction(() => window.Module.zeploAudio && window.Module.zeploAudio.node);
     const heard = await page.evaluate(async () => {
       const audio = window.Module.zeploAudio;
       if (!audio) return {contexts: window.zeploAudioContexts, state: 'none', peak: 0};
@@ -726,12 +743,15 @@ async function checkSound(browser, base) {
         analyser.getFloatTimeDomainData(samples);
         for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
       }
-      return {contexts: window.zeploAudioContexts, state: audio.context.state, rate: audio.context.sampleRate, peak};
+      return {contexts: window.zeploAudioContexts, state: audio.context.state, rate: audio.context.sampleRate, peak,
+              output: audio.node.constructor.name, underruns: audio.underruns};
     });
     if (loud) {
       assert.equal(heard.state, 'running', 'the audio does not run');
       assert.ok(heard.peak > 0.01, `the music is silent (peak ${heard.peak})`);
-      console.log(`sound: the audio runs at ${heard.rate} Hz, the title music peaks at ${heard.peak.toFixed(3)}`);
+      assert.equal(heard.output, 'AudioWorkletNode', 'the sound does not go out through an AudioWorklet');
+      console.log(`sound: an AudioWorklet plays at ${heard.rate} Hz, the title music peaks at ` +
+                  `${heard.peak.toFixed(3)}; ${heard.underruns} underruns in 4 s`);
     } else {
       assert.deepEqual(heard, {contexts: 0, state: 'none', peak: 0}, 'the muted page makes audio');
       console.log('sound: the muted page makes no audio output');
@@ -740,6 +760,138 @@ async function checkSound(browser, base) {
     await page.close();
   }
   await context.close();
+}
+
+// The site folder holds the page's files and nothing else.
+const SITE_FILES = ['audio_worklet.js', 'icon-192.png', 'icon-512.png', 'index.html', 'keys.js',
+                    'manifest.webmanifest', 'page.js', 'sw.js', 'touch.js', 'zeplo.data', 'zeplo.js', 'zeplo.wasm'];
+
+async function checkSite(browser, base) {
+  assert.deepEqual(fs.readdirSync(site).sort(), SITE_FILES, 'the site folder holds other files');
+  const context = await browser.newContext(SIZES[0]);
+  const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+  await started(page);
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const body = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of body.icons) {
+      const image = new Image();
+      image.src = new URL(icon.src, link.href);
+      await image.decode();
+      icons.push(`${icon.sizes} ${image.naturalWidth}x${image.naturalHeight}`);
+    }
+    return {name: body.name, display: body.display, icons};
+  });
+  assert.deepEqual(manifest, {name: 'zeplo', display: 'standalone', icons: ['192x192 192x192', '512x512 512x512']},
+                   'the manifest does not make the page installable');
+  await context.close();
+  console.log(`site: ${SITE_FILES.length} files (${SITE_FILES.join(', ')}); the manifest names zeplo, standalone, ` +
+              'with its icons at 192 and 512');
+}
+
+// Once visited, the page loads and plays with its server gone; a new build (a service worker of another
+// version) replaces the kept files.
+async function checkOffline(browser, work) {
+  const copy = path.join(work, 'offline-site');
+  fs.cpSync(site, copy, {recursive: true});
+  const dir = path.join(work, 'offline');
+  runHeadless(TO_PLAY, dir, nativeData);
+  let {server, base} = await serve(copy);
+  const port = new URL(base).port;
+  const context = await browser.newContext(SIZES[0]);
+  const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+  await started(page);
+  const cachesNow = () => page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    return caches.keys();
+  });
+  const first = await cachesNow();
+  await stopServing(server);
+  await page.reload();
+  await play(page, TO_PLAY, dir, 'offline');
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'no service worker served it');
+
+  const worker = path.join(copy, 'sw.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'latin1').replace(/var CACHE = 'zeplo-[^']*'/,
+                                                                      "var CACHE = 'zeplo-newer-build'"), 'latin1');
+  ({server} = await serve(copy, port));
+  await page.reload();
+  await page.waitForFunction(async () => (await caches.keys()).join() === 'zeplo-newer-build', null,
+                             {timeout: FRAME_TIMEOUT_MS, polling: 200})
+      .catch(async () => assert.fail(`a new build left the caches ${await cachesNow()}`));
+  assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+  await context.close();
+  await stopServing(server);
+  console.log(`offline: the first visit kept the files in ${first}; the page loaded and played with its server ` +
+              'stopped; a new build replaced the cache');
+}
+
+// What the page says when it cannot start: each line stays (the loading line does not come back over it), and
+// the links, which would have no game to act on, are gone.
+async function checkMessages(browser, base, work) {
+  const broken = path.join(work, 'broken-site');
+  fs.cpSync(site, broken, {recursive: true});
+  fs.rmSync(path.join(broken, 'zeplo.data'));
+  const {server, base: brokenBase} = await serve(broken);
+  const cases = [
+    {label: 'no WebAssembly', url: `${base}index.html`, init: () => { delete window.WebAssembly; },
+     says: 'zeplo needs WebAssembly, which this browser does not have or has turned off.'},
+    {label: 'opened from a file', url: `file://${path.resolve(site)}/index.html`,
+     says: /^zeplo cannot start from a file: serve this folder over http: python3 -m http\.server in it/},
+    {label: 'a missing file', url: `${brokenBase}index.html`,
+     says: 'cannot load zeplo.data: the server answered HTTP 404 File not found'},
+    {label: 'no JavaScript', url: `${base}index.html`, options: {javaScriptEnabled: false},
+     says: 'zeplo runs in JavaScript and WebAssembly: allow JavaScript for this page to play.'},
+  ];
+  try {
+    for (const {label, url, init, says, options} of cases) {
+      const context = await browser.newContext({...SIZES[0], ...options});
+      if (init) await context.addInitScript(init);
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForTimeout(1000);
+      const shown = await page.locator('.notice:visible').allInnerTexts();
+      assert.equal(shown.length, 1, `${label}: the page shows ${shown.length} messages`);
+      if (says instanceof RegExp) {
+        assert.match(shown[0], says, `${label}: the page says ${JSON.stringify(shown[0])}`);
+      } else {
+        assert.equal(shown[0], says, `${label}: the page says ${JSON.stringify(shown[0])}`);
+      }
+      const status = await page.locator('#status').innerText();
+      assert.equal(status, '', `${label}: the status line says ${JSON.stringify(status)}`);
+      assert.ok(await page.locator('#controls').isHidden(), `${label}: the links show, with no game to act on`);
+      await context.close();
+      console.log(`message, ${label}: "${shown[0]}"`);
+    }
+  } finally {
+    await stopServing(server);
+  }
+}
+
+// Esc on the play screen ends the game: the page says so and plays again from the title, fetching nothing.
+async function checkEnd(browser, base, work) {
+  const dir = path.join(work, 'end');
+  const steps = [...TO_PLAY, ['key', 'Escape'], ['ended']];
+  runHeadless(steps, dir, nativeData);
+  const context = await browser.newContext(SIZES[0]);
+  const page = await openPage(context, `${base}index.html?seed=${SEED}&mute`);
+  await play(page, steps, dir, 'end');
+  const ended = page.locator('#ended');
+  await ended.waitFor({state: 'visible', timeout: FRAME_TIMEOUT_MS});
+  const said = await ended.innerText();
+  assert.match(said, /^The game has ended\.\s+play again$/, `the end message is ${JSON.stringify(said)}`);
+  await page.screenshot({path: path.join(outDir, 'ended.png')});
+  const fetched = [];
+  page.on('request', request => fetched.push(request.url()));
+  await page.click('#play-again');
+  assert.ok(await ended.isHidden(), 'the end message stays');
+  await play(page, TO_PLAY, dir, 'again');
+  assert.deepEqual(fetched, [], 'playing again fetched files');
+  assert.deepEqual(page.zeploErrors, [], 'the page reported errors');
+  await context.close();
+  console.log(`end: Esc on the play screen ended the game, the page said "${said.split('\n')[0]}"; play again ` +
+              'showed the title and played, fetching nothing');
 }
 
 async function main() {
@@ -759,6 +911,10 @@ async function main() {
     await checkStages(browser, base, work);
     await checkPage(browser, base);
     await checkSound(browser, base);
+    await checkSite(browser, base);
+    await checkMessages(browser, base, work);
+    await checkEnd(browser, base, work);
+    await checkOffline(browser, work);
   } finally {
     await browser.close();
     server.kill();

@@ -1,12 +1,14 @@
 // zeplo-paint: draws the game's three pictures with the game's own graphics and text modules and writes them
 // as the picture file zeplo.gpg, each picture run-length packed and carrying the program palette.
 //
-//     zeplo-paint OUT.gpg [--png DIR] [--icon FILE]
+//     zeplo-paint OUT.gpg [--png DIR] [--icon FILE] [--icon-size N FILE]...
 //
 // --png also writes every picture as DIR/picture-N.png (indexed, program palette), for looking at them;
-// --icon writes the 64 x 64 desktop icon as a PNG.
+// --icon writes the 64 x 64 desktop icon as a PNG, --icon-size the same icon N pixels square (the web page's
+// icons), each of its pixels a square block.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -27,11 +29,13 @@ namespace {
 using PictureFrame = std::array<std::uint8_t, PAGE_SIZE>;
 
 constexpr std::string_view USAGE =
-    "Usage: zeplo-paint OUT.gpg [--png DIR] [--icon FILE]\n"
+    "Usage: zeplo-paint OUT.gpg [--png DIR] [--icon FILE] [--icon-size N FILE]...\n"
     "Draws the game's title, play screen and ending picture into the picture file OUT.gpg.\n"
     "\n"
     "  --png DIR     also each picture as DIR/picture-N.png, indexed, in the program palette\n"
     "  --icon FILE   also the 64 x 64 desktop icon as a PNG\n"
+    "  --icon-size N FILE\n"
+    "                also the icon N x N pixels, N a whole multiple of 64 (may be given more than once)\n"
     "  -h, --help    this text\n"
     "  --version     the version\n";
 
@@ -56,20 +60,27 @@ void write_png(const std::filesystem::path& file, const PictureFrame& frame) {
     pc_png_write_indexed(file, SCREEN_WIDTH, SCREEN_HEIGHT, frame, palette_rgb());
 }
 
-void write_icon(const std::filesystem::path& file) {
-    const PictureFrame frame = paint(paint_icon);
+// An icon file and its size in pixels.
+struct IconFile {
+    int size;
+    std::filesystem::path file;
+};
+
+// The icon `size` pixels square, each of its pixels a square block of the same colour.
+void write_icon(const PictureFrame& frame, const IconFile& icon) {
+    const int scale = icon.size / ICON_SIZE;
     std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < ICON_SIZE; ++y) {
-        const auto row = frame.begin() + y * SCREEN_WIDTH;
-        pixels.insert(pixels.end(), row, row + ICON_SIZE);
+    for (int y = 0; y < icon.size; ++y) {
+        const auto row = frame.begin() + y / scale * SCREEN_WIDTH;
+        for (int x = 0; x < icon.size; ++x) pixels.push_back(row[x / scale]);
     }
-    pc_png_write_indexed(file, ICON_SIZE, ICON_SIZE, pixels, palette_rgb());
+    pc_png_write_indexed(icon.file, icon.size, icon.size, pixels, palette_rgb());
 }
 
 int run(CliArgs args) {
     std::filesystem::path output;
     std::filesystem::path png_dir;
-    std::filesystem::path icon;
+    std::vector<IconFile> icons;
     for (std::size_t i = 0; i < args.size(); ++i) {
         // An empty value names no file: it is a missing one, not a quiet "no output".
         if (args[i] == "--png") {
@@ -77,7 +88,18 @@ int run(CliArgs args) {
             png_dir = args[++i];
         } else if (args[i] == "--icon") {
             if (i + 1 >= args.size() || args[i + 1].empty()) throw CliUsageError{"--icon needs a file"};
-            icon = args[++i];
+            icons.push_back({ICON_SIZE, args[++i]});
+        } else if (args[i] == "--icon-size") {
+            if (i + 2 >= args.size() || args[i + 2].empty()) throw CliUsageError{"--icon-size needs a size and a file"};
+            const std::string_view text = args[i + 1];
+            int size = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+            if (error != std::errc{} || end != text.data() + text.size() || size < ICON_SIZE || size % ICON_SIZE != 0) {
+                throw CliUsageError{"--icon-size takes a whole multiple of " + std::to_string(ICON_SIZE) + ", not " +
+                                    cli_quoted(args[i + 1])};
+            }
+            icons.push_back({size, args[i + 2]});
+            i += 2;
         } else if (cli_is_option(args[i])) {
             throw cli_unknown_option(args[i]);
         } else if (output.empty()) {
@@ -115,7 +137,10 @@ int run(CliArgs args) {
                 write_png(png_dir / ("picture-" + std::to_string(n) + ".png"), frames[n]);
             }
         }
-        if (!icon.empty()) write_icon(icon);
+        if (!icons.empty()) {
+            const PictureFrame icon = paint(paint_icon);
+            for (const IconFile& wanted : icons) write_icon(icon, wanted);
+        }
     } catch (const PngError& error) {
         cli_print_error(error.message);
         return 1;

@@ -1,7 +1,7 @@
 // The web host: the frame through the colour table on the page's canvas, the browser's keys and pointer fed
-// into the devices, the sound side in the Web Audio callback. The game's busy loops never return to the
-// browser, so every wait and now and then a busy poll give the thread back (web_wait) and resume where they
-// were; events and audio blocks are handled in those gaps.
+// into the devices, the sound side rendering the blocks the Web Audio output asks for. The game's busy loops
+// never return to the browser, so every wait and now and then a busy poll give the thread back (web_wait) and
+// resume where they were; events and audio blocks are handled in those gaps.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -28,11 +28,16 @@
 
 namespace {
 
-// The longest the main line sleeps in one turn it gives the page, and the longest a busy stretch keeps the
-// thread before the page gets a turn to paint and to deliver events and audio.
-constexpr std::uint64_t IDLE_SLICE_US = 50'000;
-constexpr std::uint64_t BUSY_SLICE_US = 10'000;
+// How often a change in the data directory is looked for, to keep it in the browser's storage.
 constexpr std::uint64_t STORE_CHECK_US = 1'000'000;
+// The longest the main line sleeps in one turn it gives the page: the page's events end it early, so with
+// nothing due it wakes only for the store check. A script's pointer moves are no page events and reach a loop
+// that sleeps only when it wakes: a script run wakes often, as the headless host it is compared with polls.
+constexpr std::uint64_t IDLE_SLICE_US = STORE_CHECK_US;
+constexpr std::uint64_t SCRIPT_IDLE_SLICE_US = 50'000;
+// The longest a busy stretch keeps the thread before the page gets a turn to paint and to deliver events and
+// audio.
+constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 // In virtual time (a game recorded, as the page always does, or a recording replayed) machine time runs ahead of
 // the page's clock by this much before the host gives the page a turn until the clock has caught up, and by
 // more while the game answers a host event; a game that fell behind is let off this much at most.
@@ -140,6 +145,7 @@ private:
     std::uint64_t virtual_us_ = 0;
     std::uint64_t taken_at_us_ = MACHINE_NEVER;
     std::uint64_t answer_until_us_ = 0;  // machine time up to which the game answering a host event runs freely
+    std::uint64_t idle_slice_us_ = options_.script ? SCRIPT_IDLE_SLICE_US : IDLE_SLICE_US;
     std::filesystem::path data_dir_;
     bool audio_open_ = false;
     bool sound_open_ = false;
@@ -190,6 +196,7 @@ WebHost::~WebHost() {
         web_publish_captures();
         web_script_done();
     }
+    web_game_ended();
 }
 
 void WebHost::begin() {
@@ -389,16 +396,16 @@ void WebHost::sleep_until(std::uint64_t due_us) {
         return;
     }
     const std::uint64_t now = now_us();
-    const std::uint64_t left = due_us > now ? std::min(due_us - now, IDLE_SLICE_US) : 0;
+    const std::uint64_t left = due_us > now ? std::min(due_us - now, idle_slice_us_) : 0;
     give_turn(static_cast<double>(left) / 1000.0);
     follow_sound();
 }
 
 }  // namespace
 
-// The audio callback (web_library.js): the next block of samples, rendered by the sound side. Called between
-// the main line's slices, so never while it runs; where it stopped with interrupts disabled, the block is
-// silence and the sound side stays where it was.
+// The audio output's request (web_library.js): the next block of samples, rendered by the sound side. Called
+// between the main line's slices, so never while it runs; where it stopped with interrupts disabled, the block
+// is silence and the sound side stays where it was.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* web_audio_render(int samples) {
     const auto count = static_cast<std::size_t>(std::clamp(samples, 0, AUDIO_BLOCK_SAMPLES));
     const std::span<std::int16_t> out(audio.block.data(), count);

@@ -93,28 +93,39 @@ mergeInto(LibraryManager.library, {
     if (!Context) return false;
     var context;
     try {
-      context = new Context({sampleRate: rate});
+      // Longer device buffers than the default's: fewer wakeups of the audio threads, and the game's music
+      // and sounds need no shorter.
+      context = new Context({sampleRate: rate, latencyHint: 'playback'});
     } catch (error) {
       return false;
     }
-    if (context.sampleRate !== rate || !context.createScriptProcessor) {
+    if (context.sampleRate !== rate || !context.audioWorklet) {
       context.close();
       return false;
     }
-    // The sound side runs in this callback, as in the desktop's audio callback: the stream clocks the timer.
-    var node = context.createScriptProcessor(block, 0, 1);
-    node.onaudioprocess = function(event) {
-      var out = event.outputBuffer.getChannelData(0);
-      var from = Module['_web_audio_render'](out.length) >> 1;
-      for (var i = 0; i < out.length; ++i) out[i] = HEAP16[from + i] / 32768;
-    };
-    node.connect(context.destination);
     var start = function() {
       if (context.state === 'suspended') context.resume();
     };
     var gestures = ['pointerdown', 'mousedown', 'keydown', 'touchstart'];
     gestures.forEach(function(type) { document.addEventListener(type, start, true); });
-    Module.zeploAudio = {context: context, node: node, start: start, gestures: gestures};
+    var audio = Module.zeploAudio = {context: context, node: null, start: start, gestures: gestures, underruns: 0};
+    // The sound side renders each block the output asks for, between the main line's slices, as the desktop's
+    // audio callback does: the stream clocks the timer.
+    context.audioWorklet.addModule('audio_worklet.js').then(function() {
+      if (Module.zeploAudio !== audio) return;
+      var node = audio.node = new AudioWorkletNode(context, 'zeplo-output',
+                                                   {numberOfInputs: 0, outputChannelCount: [1]});
+      node.port.onmessage = function(event) {
+        if (event.data.underruns) audio.underruns = event.data.underruns;
+        if (!event.data.more || Module.zeploAudio !== audio) return;
+        var from = Module['_web_audio_render'](block) >> 1;
+        var samples = HEAP16.slice(from, from + block);
+        node.port.postMessage(samples, [samples.buffer]);
+      };
+      node.connect(context.destination);
+    }, function(error) {
+      err('zeplo: no sound: ' + error);
+    });
     return true;
   },
 
@@ -122,7 +133,7 @@ mergeInto(LibraryManager.library, {
     var audio = Module.zeploAudio;
     if (!audio) return;
     audio.gestures.forEach(function(type) { document.removeEventListener(type, audio.start, true); });
-    audio.node.disconnect();
+    if (audio.node) audio.node.disconnect();
     audio.context.close();
     Module.zeploAudio = null;
   },
@@ -156,5 +167,9 @@ mergeInto(LibraryManager.library, {
 
   web_script_done: function() {
     document.title = 'zeplo: script done';
+  },
+
+  web_game_ended: function() {
+    if (Module.onGameEnded) Module.onGameEnded();
   },
 });

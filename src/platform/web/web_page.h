@@ -21,9 +21,10 @@ void web_show_frame(const std::uint8_t* rgba);
 // listens.
 void web_pointer_listen(void* host);
 void web_pointer_unlisten();
-// Makes the audio output: `rate_hz` mono samples per second pulled in blocks of `block_samples` by
-// web_audio_render (web_host.cpp). Browsers start it only at the user's first click or key. False when the
-// browser has no audio output at that rate.
+// Makes the audio output: `rate_hz` mono samples per second, blocks of `block_samples` that web_audio_render
+// (web_host.cpp) renders whenever the output (an AudioWorklet, page/audio_worklet.js) asks for one, between the
+// main line's slices. Browsers start it only at the user's first click or key. False when the browser has no
+// audio output at that rate.
 bool web_audio_open(std::uint32_t rate_hz, int block_samples);
 void web_audio_close();
 // Puts every file of the current folder on the page as <pre class="capture" data-name="NAME">BASE64</pre>,
@@ -35,4 +36,6 @@ void web_store_sync();
 void web_set_title(const char* title);
 // Tells the page that the script has run out: its title becomes "zeplo: script done".
 void web_script_done();
+// Tells the page that the game has ended and its host has let go of the page (Module.onGameEnded).
+void web_game_ended();
 }

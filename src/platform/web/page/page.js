@@ -1,29 +1,126 @@
-// The page around the game: the screen scaled with the 4:3 correction, fullscreen, and the
-// stage file to download or to load. The game itself is zeplo.js (the web host).
+// The page around the game: loading it (or saying why it cannot start), playing again when it has ended, the
+// screen scaled with the 4:3 correction, fullscreen, the stage file to download or to load, and the recording of
+// the game played so far. The game itself is zeplo.js (the web host).
 'use strict';
 
-var Module = {
-  canvas: document.getElementById('canvas'),
-  print: function(line) { console.log(line); },
-  printErr: function(line) {
-    console.warn(line);
-    document.getElementById('status').textContent += line + '\n';
-  },
-};
+// The program's instance now running (zeplo.js makes a new one for each game), as the other scripts find it.
+var Module = null;
 
-// Until the game starts, a line that says so. (Its ticking also keeps a headless browser's virtual clock
-// going while the code compiles.)
+// Loads the program's files once, starts the game and, when it has ended, offers to play again: a new
+// instance of the same compiled code with the same data. What keeps it from starting is said in plain words.
 (function() {
   var status = document.getElementById('status');
+  var problem = document.getElementById('problem');
+  var ended = document.getElementById('ended');
+
+  // Until the game starts, a line that says so. (Its ticking also keeps a headless browser's virtual clock
+  // going while the code compiles.)
   var dots = 0;
   var ticking = setInterval(function() {
     dots = (dots + 1) % 4;
     status.textContent = 'loading' + '.'.repeat(dots);
   }, 250);
-  Module.onRuntimeInitialized = function() {
+  function stopLoading() {
     clearInterval(ticking);
     status.textContent = '';
-  };
+  }
+  function explain(line) {
+    stopLoading();
+    problem.textContent = line;
+    problem.hidden = false;
+  }
+  // Before the game has run its links have nothing to act on.
+  function cannotStart(line) {
+    explain(line);
+    document.getElementById('controls').hidden = true;
+  }
+
+  // A file of the site, or why it did not come: which file, and what the server answered.
+  function fetchFile(name) {
+    return fetch(name).then(function(response) {
+      if (!response.ok) throw new Error('cannot load ' + name + ': the server answered HTTP ' + response.status +
+                                        (response.statusText ? ' ' + response.statusText : ''));
+      return response.arrayBuffer();
+    }, function() {
+      throw new Error('cannot load ' + name + ': the server does not answer');
+    });
+  }
+  // zeplo.js as a script; a script that fails to load tells nothing, so its status is asked for again.
+  function loadScript(name) {
+    return new Promise(function(resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = function() {
+        fetchFile(name).then(function() {
+          reject(new Error('cannot run ' + name));
+        }, reject);
+      };
+      document.body.appendChild(script);
+    });
+  }
+
+  var canvas = document.getElementById('canvas');
+  var program = {};  // the compiled code and the packed data files, once they have come
+  function start() {
+    ended.hidden = true;
+    canvas.style.opacity = '';
+    Module = {
+      canvas: canvas,
+      print: function(line) { console.log(line); },
+      printErr: function(line) {
+        console.warn(line);
+        status.textContent += line + '\n';
+      },
+      instantiateWasm: function(imports, done) {
+        WebAssembly.instantiate(program.compiled, imports).then(function(instance) {
+          done(instance, program.compiled);
+        }, function(error) {
+          cannotStart('zeplo cannot start: ' + error.message);
+        });
+        return {};
+      },
+      // The packed data files, a copy each time: the program's file system keeps the bytes it is given.
+      getPreloadedPackage: function() { return program.data.slice(0); },
+      onRuntimeInitialized: stopLoading,
+      onAbort: function(what) { explain('zeplo stopped: ' + what); },
+      // The last frame stays, dimmed under the message.
+      onGameEnded: function() {
+        canvas.style.opacity = '0.4';
+        ended.hidden = false;
+        document.getElementById('play-again').focus();
+      },
+    };
+    // An instance that stops has said why (onAbort).
+    window.zeploProgram(Module).catch(function() {});
+  }
+  document.getElementById('play-again').addEventListener('click', function() {
+    status.textContent = '';
+    start();
+  });
+
+  if (location.protocol === 'file:') {
+    cannotStart('zeplo cannot start from a file: serve this folder over http: python3 -m http.server in it (or ' +
+            'bash scripts/web in the source tree), then open http://localhost:8000/');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    cannotStart('zeplo needs WebAssembly, which this browser does not have or has turned off.');
+    return;
+  }
+  Promise.all([fetchFile('zeplo.wasm').then(function(bytes) { return WebAssembly.compile(bytes); }),
+               fetchFile('zeplo.data'), loadScript('zeplo.js')]).then(function(files) {
+    program = {compiled: files[0], data: files[1]};
+    start();
+    // Once the files have come, the service worker keeps them for the next visit, offline too.
+    if (navigator.serviceWorker) {
+      navigator.serviceWorker.register('sw.js').catch(function(error) {
+        console.warn('zeplo: the page will not work offline: ' + error);
+      });
+    }
+  }, function(error) {
+    cannotStart(error.message);
+  });
 })();
 
 (function() {
@@ -121,7 +218,7 @@ var Module = {
 
   // The stage file in the browser's storage, under the name the game found or gave it.
   function stageName() {
-    var names = Module.FS ? Module.FS.readdir('/save') : [];
+    var names = Module.FS.readdir('/save');
     for (var i = 0; i < names.length; ++i) {
       if (names[i].toLowerCase() === 'zeplo.stg') return '/save/' + names[i];
     }
@@ -130,6 +227,7 @@ var Module = {
 
   document.getElementById('download').addEventListener('click', function(event) {
     event.preventDefault();
+    if (!Module || !Module.FS) return;
     var bytes;
     try {
       bytes = Module.FS.readFile(stageName());
@@ -147,6 +245,7 @@ var Module = {
   // The game played so far, as the recording (written as the game goes, at least once a second) has it.
   document.getElementById('save-recording').addEventListener('click', function(event) {
     event.preventDefault();
+    if (!Module || !Module.FS) return;
     var text;
     try {
       text = Module.FS.readFile('/recording.rec');
@@ -169,7 +268,7 @@ var Module = {
   // The game reads its stages when it starts: the chosen file replaces the kept one and the page starts again.
   input.addEventListener('change', function() {
     var file = input.files[0];
-    if (!file) return;
+    if (!file || !Module || !Module.FS) return;
     file.arrayBuffer().then(function(buffer) {
       Module.FS.writeFile(stageName(), new Uint8Array(buffer));
       Module.FS.syncfs(false, function(error) {

@@ -53,7 +53,7 @@
   }
 
   function onDown(event) {
-    if (event.pointerType !== 'touch' || !Module.zeploFeed || !Module.zeploFeed.onScreen(event.target)) return;
+    if (event.pointerType !== 'touch' || !Module || !Module.zeploFeed || !Module.zeploFeed.onScreen(event.target)) return;
     event.preventDefault();
     if (!finger) {
       finger = {id: event.pointerId, startX: event.clientX, startY: event.clientY, x: event.clientX,

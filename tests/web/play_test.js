@@ -135,7 +135,7 @@ function differingPixels(a, b) {
 // together there and let go there, left first, MS apart) in screen pixels, or ['frame', NAME]; or a check of the
 // page alone: ['cell', X, Y, LOOK] (the board cell whose middle is X, Y looks, on the frame just reached, as on
 // the play frame: 'plain', or not: 'filled'), ['ended'] (the game has ended), ['title', PATTERN] (the page's title
-// comes to match). A finger on a touch screen: ['tap', X, Y] (down and up at once), ['hold', X, Y] (held there a
+// comes to match), ['focus'] (the screen has the keyboard's focus and wears no ring). A finger on a touch screen: ['tap', X, Y] (down and up at once), ['hold', X, Y] (held there a
 // long press's time), ['drag', X1, Y1, X2, Y2, HOLD] (down at X1, Y1, held a long press's time first if HOLD,
 // moved in a straight line to X2, Y2 and lifted), ['fingers', X, Y] (a second finger down while the first is held
 // there, then both lifted), ['mode', NAME] (a tap on the switch's NAME: the page alone). Keys are named as
@@ -379,6 +379,12 @@ async function play(page, steps, dir, label) {
       await page.waitForFunction(pattern => new RegExp(pattern).test(document.title), args[0].source,
                                  {timeout: FRAME_TIMEOUT_MS})
           .catch(async () => assert.fail(`${label}: the title is "${await page.title()}", not ${args[0]}`));
+    } else if (kind === 'focus') {
+      const ring = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        return document.activeElement === canvas && getComputedStyle(canvas).outlineStyle;
+      });
+      assert.equal(ring, 'none', `${label}: the screen, touched, has not the focus or wears a ring`);
     } else if (kind === 'ended') {
       // The web host stops listening to the page's pointer when the game has ended and it is shut down.
       await page.waitForFunction(() => window.Module.zeploPointer === null, null, {timeout: FRAME_TIMEOUT_MS})
@@ -491,7 +497,8 @@ async function checkTouch(browser, base, dir) {
                  ...column(208, 30, 86, 'filled'), ...column(224, 30, 86, 'filled'), ['cell', 176, 44, 'plain'],
                  ['mode', 'mark'], ['tap', 256, 156], ['mode', 'clear'], ['tap', 208, 30], ['mode', 'fill'],
                  ['tap', ...OFF_BOARD], ['frame', 'switched'], ['cell', 256, 156, 'filled'],
-                 ['cell', 208, 30, 'plain'], ['tap', 40, 175], ['frame', 'quit'], ['tap', 100, 110], ['ended']];
+                 ['cell', 208, 30, 'plain'], ['focus'], ['tap', 40, 175], ['frame', 'quit'], ['tap', 100, 110],
+                 ['ended']];
   runHeadless(steps, dir, nativeData);
   for (const phone of PHONES) {
     const context = await browser.newContext(phone);
@@ -505,12 +512,9 @@ async function checkTouch(browser, base, dir) {
     assert.deepEqual(page.zeploErrors, [], `${label}: the page reported errors`);
     const seen = await page.evaluate(() => {
       const r = document.getElementById('canvas').getBoundingClientRect();
-      const canvas = document.getElementById('canvas');
-      return {width: r.width, height: r.height, vibrations: window.zeploVibrations,
-              ring: document.activeElement === canvas && getComputedStyle(canvas).outlineStyle};
+      return {width: r.width, height: r.height, vibrations: window.zeploVibrations};
     });
     assert.equal(seen.vibrations, 2, `${label}: ${seen.vibrations} vibrations for two long presses`);
-    assert.equal(seen.ring, 'none', `${label}: the screen, touched, has not the focus or wears a ring`);
     await context.close();
     console.log(`${label}: tap, long press, both drags, two fingers, the switch and a tap on yes as in the ` +
                 `headless host; the picture ${seen.width} x ${seen.height} CSS px, a cell ` +
@@ -634,8 +638,10 @@ async function checkStages(browser, base, work) {
   runHeadless(kept, shipped, nativeData);
 
   const context = await browser.newContext({...SIZES[0], acceptDownloads: true});
-  const url = `${base}index.html?seed=${SEED}&mute`;
+  // Recorded from its start, as "record a game" opens it.
+  const url = `${base}index.html?seed=${SEED}&mute&record`;
   const page = await openPage(context, url);
+  assert.equal(await page.textContent('#save-recording'), 'save recording');
   await play(page, edit, path.join(work, 'edit'), 'edit');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   const downloaded = fs.readFileSync(await download.path());
@@ -693,6 +699,13 @@ async function checkPage(browser, base) {
   });
   assert.deepEqual(seen, {names: ['canvas', 'controls', 'download', 'fullscreen', 'load', 'save-recording', 'screen'],
                           scrolls: false}, 'the page shows more than the screen and its links');
+  // A game not asked to be recorded is not: the link offers to record one, and opens the page with ?record.
+  assert.equal(await page.textContent('#save-recording'), 'record a game');
+  await Promise.all([page.waitForURL(/[?&]record(=|&|$)/), page.click('#save-recording')]);
+  await page.waitForFunction(() => document.getElementById('save-recording').textContent === 'save recording');
+  await page.goBack();
+  await page.waitForFunction(() => document.getElementById('status').textContent === '' && window.Module &&
+                                   window.Module.FS);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'));
   const full = await page.evaluate(() => {

@@ -38,7 +38,7 @@ constexpr std::uint64_t SCRIPT_IDLE_SLICE_US = 50'000;
 // The longest a busy stretch keeps the thread before the page gets a turn to paint and to deliver events and
 // audio.
 constexpr std::uint64_t BUSY_SLICE_US = 10'000;
-// In virtual time (a game recorded, as the page always does, or a recording replayed) machine time runs ahead of
+// In virtual time (a game recorded, or a recording replayed) machine time runs ahead of
 // the page's clock by this much before the host gives the page a turn until the clock has caught up, and by
 // more while the game answers a host event; a game that fell behind is let off this much at most.
 constexpr std::uint64_t PACE_AHEAD_US = 4'000;
@@ -63,7 +63,7 @@ struct AudioStream {
     std::vector<std::int16_t> rendered;
     std::size_t taken = 0;
 };
-constinit AudioStream audio;
+AudioStream audio;
 
 // Copies the build's data files into the data directory, all but a stage file the player already keeps there:
 // the pictures and songs follow the build, the stages are the player's.

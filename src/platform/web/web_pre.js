@@ -1,6 +1,6 @@
-// Before the program starts: its command line from the page's address (?seed=N, ?mute, ?opl=mame,
-// ?script=URL, a script or a recording), the game's recording, the player's stages from the browser's storage,
-// and a folder for a script's captures.
+// Before the program starts: its command line from the page's address (?seed=N, ?mute, ?opl=mame, ?record,
+// ?script=URL, a script or a recording), the player's stages from the browser's storage, and a folder for a
+// script's captures.
 (function() {
   var params = new URLSearchParams(location.search);
   var args = Module['arguments'] = Module['arguments'] || [];
@@ -8,9 +8,9 @@
   if (params.has('mute')) args.push('--mute');
   if (params.has('opl')) args.push('--opl', params.get('opl') || 'nuked');
   var script = params.get('script');
-  // The game played so far is always at hand for the page's "save recording" (a recording given as the script
-  // replays instead).
-  if (!script) args.push('--record', '/recording.rec');
+  // A recorded game keeps machine time as the headless host does, which costs the tab a busy loop's time: only
+  // a game the player asked to record is recorded (the page's "record a game"), for its "save recording".
+  if (!script && params.has('record')) args.push('--record', '/recording.rec');
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function() {

@@ -242,9 +242,19 @@ var Module = null;
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
   });
 
-  // The game played so far, as the recording (written as the game goes, at least once a second) has it.
-  document.getElementById('save-recording').addEventListener('click', function(event) {
+  // "record a game" opens the page again with ?record, a game recorded from its start; then the link saves the
+  // game played so far, as the recording (written as the game goes, at least once a second) has it.
+  var recordLink = document.getElementById('save-recording');
+  var recording = new URLSearchParams(location.search).has('record');
+  recordLink.textContent = recording ? 'save recording' : 'record a game';
+  recordLink.addEventListener('click', function(event) {
     event.preventDefault();
+    if (!recording) {
+      var params = new URLSearchParams(location.search);
+      params.set('record', '');
+      location.search = params.toString();
+      return;
+    }
     if (!Module || !Module.FS) return;
     var text;
     try {

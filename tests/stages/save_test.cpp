@@ -569,6 +569,19 @@ Saved run_save(const fs::path& base, bool as_nobody, std::uint8_t value, int rou
     return {run.status, run.err, run.peak_kib};
 }
 
+// A save that was to succeed said nothing; one that was to be refused said one line holding `said`.
+void expect_outcome(const Saved& saved, const char* said) {
+    if (*said == '\0') {
+        EXPECT_EQ(saved.status, 0);
+        EXPECT_EQ(saved.said, "");
+    } else {
+        EXPECT_EQ(saved.status, 1);
+        EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
+        EXPECT_TRUE(saved.said.starts_with("cannot save ")) << saved.said;
+        EXPECT_NE(saved.said.find(said), std::string::npos) << saved.said;
+    }
+}
+
 std::string head_of(const fs::path& path, std::size_t bytes, off_t at = 0) {
     std::string text(bytes, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -633,15 +646,7 @@ TEST_P(SaveAsUser, KeepsTheFileAsThePlayerSetIt) {
     }
     for (std::future<Saved>& saver : savers) {
         const Saved saved = saver.get();
-        if (*c.said == '\0') {
-            EXPECT_EQ(saved.status, 0);
-            EXPECT_EQ(saved.said, "");
-        } else {
-            EXPECT_EQ(saved.status, 1);
-            EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
-            EXPECT_TRUE(saved.said.starts_with("cannot save ")) << saved.said;
-            EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
-        }
+        expect_outcome(saved, c.said);
         // The save reads nothing beyond the stages: a whole long file would take far more.
         EXPECT_LT(saved.peak_kib, 64 * 1024);
     }
@@ -734,15 +739,7 @@ TEST_P(SavePackAsUser, WritesTheSourceWholeUnderTheSameRules) {
     ASSERT_EQ(::stat(pack.c_str(), &before), 0);
 
     const Saved saved = run_save(base_, c.as_nobody, SAVER_VALUES[0], 1, pack);
-
-    if (*c.said == '\0') {
-        EXPECT_EQ(saved.status, 0);
-        EXPECT_EQ(saved.said, "");
-    } else {
-        EXPECT_EQ(saved.status, 1);
-        EXPECT_EQ(std::count(saved.said.begin(), saved.said.end(), '\n'), 1) << saved.said;
-        EXPECT_NE(saved.said.find(c.said), std::string::npos) << saved.said;
-    }
+    expect_outcome(saved, c.said);
     struct stat after {};
     ASSERT_EQ(::stat(pack.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, before.st_uid);

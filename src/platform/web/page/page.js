@@ -225,21 +225,26 @@ var Module = null;
     return '/save/zeplo.stg';
   }
 
-  document.getElementById('download').addEventListener('click', function(event) {
-    event.preventDefault();
+  // A file of the game's as a download named `name`, or a line saying `missing` when it has none.
+  function downloadFile(file, name, type, missing) {
     if (!Module || !Module.FS) return;
     var bytes;
     try {
-      bytes = Module.FS.readFile(stageName());
+      bytes = Module.FS.readFile(file);
     } catch (error) {
-      Module.printErr('zeplo: no stage file yet');
+      Module.printErr(missing);
       return;
     }
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-    link.download = 'zeplo.stg';
+    link.href = URL.createObjectURL(new Blob([bytes], {type: type}));
+    link.download = name;
     link.click();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+  }
+
+  document.getElementById('download').addEventListener('click', function(event) {
+    event.preventDefault();
+    if (Module && Module.FS) downloadFile(stageName(), 'zeplo.stg', 'application/octet-stream', 'zeplo: no stage file yet');
   });
 
   // "record a game" opens the page again with ?record, a game recorded from its start; then the link saves the
@@ -255,19 +260,7 @@ var Module = null;
       location.search = params.toString();
       return;
     }
-    if (!Module || !Module.FS) return;
-    var text;
-    try {
-      text = Module.FS.readFile('/recording.rec');
-    } catch (error) {
-      Module.printErr('zeplo: no recording here (a script plays)');
-      return;
-    }
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-    link.download = 'zeplo.rec';
-    link.click();
-    setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+    downloadFile('/recording.rec', 'zeplo.rec', 'text/plain', 'zeplo: no recording here (a script plays)');
   });
 
   var input = document.getElementById('stage-input');

@@ -101,7 +101,7 @@ constexpr int ALL_EIGHTHS = 8;
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
 struct FitPlan {
     bool rhythm = true;          // General MIDI percussion on the rhythm voices, else on melodic voices
-    bool compact_drums = false;  // each rhythm voice keeps the timbre of the key struck most on it
+    bool compact_drums = false;  // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
@@ -632,6 +632,9 @@ private:
         }
     }
 
+    // The rhythm voice a percussion key plays on in rhythm mode, which also names its kind of drum.
+    static int drum_voice(std::uint8_t key) { return DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY]; }
+
     bool is_drum_voice(int voice) const { return percussive_ && voice >= BD; }
 
     void note_off(std::uint32_t tick, int voice) {
@@ -744,7 +747,11 @@ private:
         const Channel& settings = channels_[channel];
         const bool drum = channel == PERCUSSION_CHANNEL;
         const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(settings.program);
-        const int voice = pick_voice(channel, key, instrument.timbre);
+        // A compact song's drums on melodic voices share one timbre per kind of drum, as on the rhythm voices,
+        // each still at its own key's pitch.
+        const auto& timbre =
+            drum && plan_.compact_drums ? bank_drum(main_drum_key_[drum_voice(key)]).timbre : instrument.timbre;
+        const int voice = pick_voice(channel, key, timbre);
         if (voice < 0) {
             ++result_.dropped;
             ++part_dropped_[channel];
@@ -757,7 +764,7 @@ private:
             }
             note_off(tick, voice);
         }
-        load_timbre(tick, voice, instrument.timbre);
+        load_timbre(tick, voice, timbre);
         state.channel = static_cast<std::uint8_t>(channel);
         state.key = key;
         state.velocity = velocity;
@@ -780,7 +787,7 @@ private:
 
     void drum_on(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
         const BankInstrument& instrument = bank_drum(key);
-        const int voice = DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY];
+        const int voice = drum_voice(key);
         Voice& state = voices_[voice];
         if (state.sounding) {
             // A drum keyed on again does not strike again; another key's sound on it is cut short (a cut
@@ -973,6 +980,14 @@ void set_part_priority(const SmfSong& song, FitPlan& plan) {
     plan.priority = std::move(order);
 }
 
+bool strikes_drums(const SmfSong& song) {
+    return std::any_of(song.tracks.begin(), song.tracks.end(), [](const SmfTrack& track) {
+        return std::any_of(track.events.begin(), track.events.end(), [](const SmfEvent& event) {
+            return event.status == (0x90 | PERCUSSION_CHANNEL) && event.data2 > 0;
+        });
+    });
+}
+
 // A conversion and the plan that made it.
 struct Fitted {
     ConvertResult result;
@@ -1061,8 +1076,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         converted = convert_with(song, plan);
         steps.emplace_back(name);
     };
-    if (converted.percussive) {
-        step("each rhythm voice keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
+    if (strikes_drums(song)) {
+        step("each kind of drum keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
     // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned

@@ -90,6 +90,7 @@ struct Voice {
     std::uint32_t ends = 0;     // the tick of the MIDI file where its note will end
     bool timbre_known = false;  // a pass of the song starts with every timbre unknown
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
+    int timbre_id = -1;                                   // its index among the song's timbres; -1 none
     int bend = -1;                                        // bend last sent; -1 unknown
     int volume = -1;                                      // volume last sent (velocity or pressure); -1 unknown
     std::uint32_t drum_end = 0;                           // a drum's earliest note off (output ticks)
@@ -175,6 +176,7 @@ public:
         if (plan_.fixed_groups) {
             assign_groups();
         }
+        list_timbre_uses();
         choose_division();
         // The mode first: switching it reloads the driver's default timbres.
         const std::array<std::uint8_t, 1> mode{static_cast<std::uint8_t>(percussive_ ? 1 : 0)};
@@ -722,13 +724,71 @@ private:
         return best;
     }
 
-    // Of two voices as good, the one to take: of free voices the least recent, of notes the one that would
-    // sound longest, so that cutting it short spares the most.
-    static bool takes_first(const Voice& one, const Voice& other) {
+    // Of two voices as good, the one to take: of notes the one that would sound longest, so that cutting it
+    // short spares the most; of free voices the one whose timbre the song needs again last (a reload there
+    // is the one furthest off), then the least recent.
+    bool takes_first(const Voice& one, const Voice& other) const {
         if (one.sounding && other.sounding && one.ends != other.ends) {
             return one.ends > other.ends;
         }
+        if (!one.sounding && !other.sounding) {
+            const std::size_t one_next = next_use(one.timbre_id);
+            const std::size_t other_next = next_use(other.timbre_id);
+            if (one_next != other_next) {
+                return one_next > other_next;
+            }
+        }
         return one.since < other.since;
+    }
+
+    // The timbre a note on a melodic voice plays with: its program's, or its drum's; a compact song's drums
+    // share one timbre per kind of drum, as on the rhythm voices, each still at its own key's pitch.
+    const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& melodic_timbre(int channel, std::uint8_t program,
+                                                                     std::uint8_t key) const {
+        if (channel != PERCUSSION_CHANNEL) {
+            return bank_program(program).timbre;
+        }
+        return (plan_.compact_drums ? bank_drum(main_drum_key_[drum_voice(key)]) : bank_drum(key)).timbre;
+    }
+
+    // Per note on, the timbre it plays with on a melodic voice (as an index among the song's timbres), and per
+    // timbre the notes that play with it, in order: how far off a timbre is needed again.
+    void list_timbre_uses() {
+        std::vector<std::array<std::uint8_t, MDI_TIMBRE_BYTES>> timbres;
+        std::array<std::uint8_t, CHANNELS> programs{};
+        for (const Timed& timed : events_) {
+            const SmfEvent& event = *timed.event;
+            const int channel = event.status & 0x0F;
+            if ((event.status >> 4) == 0xC) {
+                programs[channel] = event.data1;
+            }
+            if ((event.status >> 4) != 0x9 || event.data2 == 0) {
+                continue;
+            }
+            if (channel == PERCUSSION_CHANNEL && percussive_) {
+                note_timbres_.push_back(-1);
+                continue;
+            }
+            const auto& timbre = melodic_timbre(channel, programs[channel], event.data1);
+            const auto found = std::find(timbres.begin(), timbres.end(), timbre);
+            const auto id = static_cast<int>(found - timbres.begin());
+            if (found == timbres.end()) {
+                timbres.push_back(timbre);
+                timbre_uses_.emplace_back();
+            }
+            timbre_uses_[static_cast<std::size_t>(id)].push_back(note_timbres_.size());
+            note_timbres_.push_back(id);
+        }
+    }
+
+    // The next note on, in order, after the one being placed that needs the timbre; past the last for none.
+    std::size_t next_use(int timbre_id) const {
+        if (timbre_id < 0) {
+            return note_timbres_.size();
+        }
+        const auto& uses = timbre_uses_[static_cast<std::size_t>(timbre_id)];
+        const auto after = std::upper_bound(uses.begin(), uses.end(), next_note_ - 1);
+        return after == uses.end() ? note_timbres_.size() : *after;
     }
 
     // Whether the plan leaves this note out; counts it as cut when it does.
@@ -747,10 +807,7 @@ private:
         const Channel& settings = channels_[channel];
         const bool drum = channel == PERCUSSION_CHANNEL;
         const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(settings.program);
-        // A compact song's drums on melodic voices share one timbre per kind of drum, as on the rhythm voices,
-        // each still at its own key's pitch.
-        const auto& timbre =
-            drum && plan_.compact_drums ? bank_drum(main_drum_key_[drum_voice(key)]).timbre : instrument.timbre;
+        const auto& timbre = melodic_timbre(channel, settings.program, key);
         const int voice = pick_voice(channel, key, timbre);
         if (voice < 0) {
             ++result_.dropped;
@@ -765,6 +822,7 @@ private:
             note_off(tick, voice);
         }
         load_timbre(tick, voice, timbre);
+        state.timbre_id = note_timbres_[next_note_ - 1];
         state.channel = static_cast<std::uint8_t>(channel);
         state.key = key;
         state.velocity = velocity;
@@ -917,6 +975,8 @@ private:
     std::uint32_t end_tick_ = 0;  // 0 until the end is known
     std::uint32_t order_ = 0;
     std::vector<std::uint32_t> note_ends_;  // per note on, in order, the tick where it ends as it sounds
+    std::vector<int> note_timbres_;         // per note on, in order, its timbre's index; -1 on a rhythm voice
+    std::vector<std::vector<std::size_t>> timbre_uses_;  // per timbre, the note ons that need it, rising
     std::size_t next_note_ = 0;
     std::uint32_t next_end_ = 0;  // the end of the note being started
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "convert_bank.h"
 #include "convert_bound.h"
@@ -1120,6 +1121,20 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
     }
 }
 
+constexpr std::string_view THINNING_STEP = "parts thinned (MIDI channels ";
+
+// The step that names the parts thinned and how far; empty where none is.
+std::string thinning_step(const FitPlan& plan) {
+    std::string thinned;
+    for (int c = 0; c < CHANNELS; ++c) {
+        if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
+            thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
+                       std::to_string(plan.kept_eighths[c]) + "/8";
+        }
+    }
+    return thinned.empty() ? thinned : std::string(THINNING_STEP) + thinned + ")";
+}
+
 // Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
 // one before, and only the last ones lose notes of their own accord.
 Fitted fit(const SmfSong& song, bool rhythm) {
@@ -1162,15 +1177,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         plan = best->plan;
         converted = std::move(best->result);
         steps.push_back(converted.steps.front());
-        std::string thinned;
-        for (int c = 0; c < CHANNELS; ++c) {
-            if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
-                thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
-                           std::to_string(plan.kept_eighths[c]) + "/8";
-            }
-        }
-        if (!thinned.empty()) {
-            steps.push_back("parts thinned (MIDI channels " + thinned + ")");
+        if (const std::string thinned = thinning_step(plan); !thinned.empty()) {
+            steps.push_back(thinned);
         }
     }
     converted.steps = std::move(steps);
@@ -1209,11 +1217,19 @@ void set_level(const SmfSong& song, Fitted& fitted) {
         FitPlan plan = fitted.plan;
         plan.gain_db += change;
         ConvertResult moved = convert_with(song, plan);
+        // Louder notes can take more bytes (volume changes that were one level before are two): a song at the
+        // limit is thinned as far as it then needs.
+        std::vector<std::string> steps = fitted.result.steps;
         if (!fits(moved)) {
-            return;
+            thin_to_fit(song, plan, moved);
+            if (!fits(moved)) {
+                return;
+            }
+            std::erase_if(steps, [](const std::string& step) { return step.starts_with(THINNING_STEP); });
+            steps.push_back(thinning_step(plan));
         }
         const double before = mame.rms_db;
-        moved.steps = fitted.result.steps;
+        moved.steps = std::move(steps);
         moved.gain_db = plan.gain_db;
         fitted = {std::move(moved), plan};
         mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);

@@ -1186,8 +1186,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
 }
 
 // Brings the song to the level of the game's own songs on the default core, as far as the peaks of both cores
-// allow (with the bank's drums, the MAME core's peaks run up to 8 dB above the default core's in rhythm mode,
-// and such songs land that much lower). The default core is slow to emulate, so it plays at most the song's
+// allow (the cores' peaks lie within about 2.5 dB of each other, so a song held by the MAME core's lands at most
+// that much lower). The default core is slow to emulate, so it plays at most the song's
 // first NUKED_SECONDS, once; the light MAME core plays at most MAME_SECONDS of every pass, and the cores'
 // difference over the shorter stretch is carried over (a change of the whole song's level moves both alike).
 // The song is moved by what it lacks until it lands within a quarter of a decibel.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <set>
 
 #include "convert.h"
@@ -128,6 +130,30 @@ TEST(ConvertTimbres, AVoiceGetsATimbreEventWhenItTakesAnotherInstrument) {
     EXPECT_EQ(on[2].key, played_key(40, 62));
     expect_timbre(timbres[2], on[3].voice, 0, on[3].tick);
     EXPECT_EQ(on[3].key, played_key(0, 64));
+}
+
+// Ten instruments taking turns on nine voices: the timbre a reload replaces is the one needed again last, so
+// about one note in nine reloads (taking the least recent voice would reload for every note).
+TEST(ConvertTimbres, AReloadReplacesTheTimbreNeededLast) {
+    constexpr int PARTS = 10;
+    constexpr int ROUNDS = 90;
+    MidiTrack t;
+    for (int c = 0; c < PARTS; ++c) {
+        const auto channel = static_cast<std::uint8_t>(c < 9 ? c : 10);
+        t.at(0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(c * 8)});
+    }
+    for (int i = 0; i < PARTS * ROUNDS; ++i) {
+        const auto channel = static_cast<std::uint8_t>(i % PARTS < 9 ? i % PARTS : 10);
+        t.at(2, {static_cast<std::uint8_t>(0x90 | channel), 60, 100})
+            .at(2, {static_cast<std::uint8_t>(0x80 | channel), 60, 0});
+    }
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    EXPECT_TRUE(r.steps.empty());
+    const auto adlib = adlib_events(read_song(r.mdi));
+    const auto reloads = std::count_if(adlib.begin(), adlib.end(), [](const AdlibEvent& a) { return a.code == 1; });
+    EXPECT_GE(reloads, PARTS * ROUNDS / 9);
+    EXPECT_LE(reloads, PARTS + PARTS * ROUNDS / 9);
 }
 
 // Keys the bank leaves empty and keys outside 35..81 go to the voice of a drum of their kind: sticks to the
@@ -401,18 +427,19 @@ TEST(ConvertSize, LosslessSavings) {
 
 // A song too rich for the player is made to fit and says how, rather than being refused.
 TEST(ConvertSize, RichSongsAreMadeToFit) {
-    // Ten instruments taking turns, one of them on the percussion channel, reload a timbre for nearly every
-    // note: the song is made to fit and every note is heard.
+    // Six cymbals taking turns on the rhythm voice they share reload its timbre for every note: the song is made
+    // to fit and every note is heard.
+    constexpr std::array<std::uint8_t, 6> CYMBALS = {49, 51, 52, 53, 57, 59};
     MidiTrack turns;
-    for (int c = 0; c < 10; ++c) turns.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
-    for (int i = 0; i < 2000; ++i) {
-        const auto c = static_cast<std::uint8_t>(i % 10);
-        turns.at(2, {static_cast<std::uint8_t>(0x90 | c), 60, 100}).at(2, {static_cast<std::uint8_t>(0x80 | c), 60, 0});
+    for (int i = 0; i < 2500; ++i) {
+        const std::uint8_t key = CYMBALS[static_cast<std::size_t>(i) % CYMBALS.size()];
+        turns.at(2, {0x99, key, 100}).at(2, {0x89, key, 0});
     }
     turns.end();
     const ConvertResult r = convert_ok(midi_file(120, {turns}));
     ASSERT_FALSE(r.steps.empty());
-    EXPECT_EQ(r.notes, 2000);
+    EXPECT_EQ(r.steps.front(), "each kind of drum keeps one timbre");
+    EXPECT_EQ(r.notes, 2500);
     EXPECT_EQ(r.stolen + r.dropped, 0);
     EXPECT_TRUE(r.left_out.empty());
 
@@ -433,19 +460,31 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
 TEST(ConvertSize, FixedVoicesKeepTheBass) {
     constexpr std::uint8_t BASS = 10;  // MIDI channel 11
     constexpr std::uint8_t BASS_PROGRAM = 33;
+    // Each note lasts while the eight that follow it start, so only the voice a note has just let go is free
+    // for the next: when the parts take turns, a timbre reload for every note.
+    constexpr std::size_t SOUNDING = 9;
     MidiTrack t;
     for (std::uint8_t c = 0; c < 9; ++c)
         t.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
     t.at(0, {0xC0 | BASS, BASS_PROGRAM});
-    auto note = [&t](std::uint8_t channel, std::uint8_t key) {
-        t.at(2, {static_cast<std::uint8_t>(0x90 | channel), key, 100})
-            .at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
+    std::deque<std::pair<std::uint8_t, std::uint8_t>> sounding;  // channel and key, the oldest first
+    auto note = [&](std::uint8_t channel, std::uint8_t key) {
+        std::uint32_t delta = 2;
+        if (sounding.size() == SOUNDING) {
+            const auto [oldest, oldest_key] = sounding.front();
+            t.at(delta, {static_cast<std::uint8_t>(0x80 | oldest), oldest_key, 0});
+            sounding.pop_front();
+            delta = 0;
+        }
+        t.at(delta, {static_cast<std::uint8_t>(0x90 | channel), key, 100});
+        sounding.emplace_back(channel, key);
     };
-    // The ten parts take turns (a timbre reload for every note), then the nine others go on without the bass.
+    // The ten parts take turns, then the nine others go on without the bass.
     for (int round = 0; round < 300; ++round) {
         for (std::uint8_t c = 0; c < 9; ++c) note(c, 72);
         if (round < 200) note(BASS, 36);
     }
+    for (const auto& [channel, key] : sounding) t.at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
     t.end();
     const ConvertResult r = convert_ok(midi_file(120, {t}));
     ASSERT_FALSE(r.steps.empty());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "convert_bank.h"
 #include "convert_bound.h"
@@ -90,6 +91,7 @@ struct Voice {
     std::uint32_t ends = 0;     // the tick of the MIDI file where its note will end
     bool timbre_known = false;  // a pass of the song starts with every timbre unknown
     std::array<std::uint8_t, MDI_TIMBRE_BYTES> timbre{};  // the timbre loaded, once known
+    int timbre_id = -1;                                   // its index among the song's timbres; -1 none
     int bend = -1;                                        // bend last sent; -1 unknown
     int volume = -1;                                      // volume last sent (velocity or pressure); -1 unknown
     std::uint32_t drum_end = 0;                           // a drum's earliest note off (output ticks)
@@ -101,7 +103,7 @@ constexpr int ALL_EIGHTHS = 8;
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
 struct FitPlan {
     bool rhythm = true;          // General MIDI percussion on the rhythm voices, else on melodic voices
-    bool compact_drums = false;  // each rhythm voice keeps the timbre of the key struck most on it
+    bool compact_drums = false;  // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
@@ -175,6 +177,7 @@ public:
         if (plan_.fixed_groups) {
             assign_groups();
         }
+        list_timbre_uses();
         choose_division();
         // The mode first: switching it reloads the driver's default timbres.
         const std::array<std::uint8_t, 1> mode{static_cast<std::uint8_t>(percussive_ ? 1 : 0)};
@@ -632,6 +635,9 @@ private:
         }
     }
 
+    // The rhythm voice a percussion key plays on in rhythm mode, which also names its kind of drum.
+    static int drum_voice(std::uint8_t key) { return DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY]; }
+
     bool is_drum_voice(int voice) const { return percussive_ && voice >= BD; }
 
     void note_off(std::uint32_t tick, int voice) {
@@ -719,13 +725,71 @@ private:
         return best;
     }
 
-    // Of two voices as good, the one to take: of free voices the least recent, of notes the one that would
-    // sound longest, so that cutting it short spares the most.
-    static bool takes_first(const Voice& one, const Voice& other) {
+    // Of two voices as good, the one to take: of notes the one that would sound longest, so that cutting it
+    // short spares the most; of free voices the one whose timbre the song needs again last (a reload there
+    // is the one furthest off), then the least recent.
+    bool takes_first(const Voice& one, const Voice& other) const {
         if (one.sounding && other.sounding && one.ends != other.ends) {
             return one.ends > other.ends;
         }
+        if (!one.sounding && !other.sounding) {
+            const std::size_t one_next = next_use(one.timbre_id);
+            const std::size_t other_next = next_use(other.timbre_id);
+            if (one_next != other_next) {
+                return one_next > other_next;
+            }
+        }
         return one.since < other.since;
+    }
+
+    // The timbre a note on a melodic voice plays with: its program's, or its drum's; a compact song's drums
+    // share one timbre per kind of drum, as on the rhythm voices, each still at its own key's pitch.
+    const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& melodic_timbre(int channel, std::uint8_t program,
+                                                                     std::uint8_t key) const {
+        if (channel != PERCUSSION_CHANNEL) {
+            return bank_program(program).timbre;
+        }
+        return (plan_.compact_drums ? bank_drum(main_drum_key_[drum_voice(key)]) : bank_drum(key)).timbre;
+    }
+
+    // Per note on, the timbre it plays with on a melodic voice (as an index among the song's timbres), and per
+    // timbre the notes that play with it, in order: how far off a timbre is needed again.
+    void list_timbre_uses() {
+        std::vector<std::array<std::uint8_t, MDI_TIMBRE_BYTES>> timbres;
+        std::array<std::uint8_t, CHANNELS> programs{};
+        for (const Timed& timed : events_) {
+            const SmfEvent& event = *timed.event;
+            const int channel = event.status & 0x0F;
+            if ((event.status >> 4) == 0xC) {
+                programs[channel] = event.data1;
+            }
+            if ((event.status >> 4) != 0x9 || event.data2 == 0) {
+                continue;
+            }
+            if (channel == PERCUSSION_CHANNEL && percussive_) {
+                note_timbres_.push_back(-1);
+                continue;
+            }
+            const auto& timbre = melodic_timbre(channel, programs[channel], event.data1);
+            const auto found = std::find(timbres.begin(), timbres.end(), timbre);
+            const auto id = static_cast<int>(found - timbres.begin());
+            if (found == timbres.end()) {
+                timbres.push_back(timbre);
+                timbre_uses_.emplace_back();
+            }
+            timbre_uses_[static_cast<std::size_t>(id)].push_back(note_timbres_.size());
+            note_timbres_.push_back(id);
+        }
+    }
+
+    // The next note on, in order, after the one being placed that needs the timbre; past the last for none.
+    std::size_t next_use(int timbre_id) const {
+        if (timbre_id < 0) {
+            return note_timbres_.size();
+        }
+        const auto& uses = timbre_uses_[static_cast<std::size_t>(timbre_id)];
+        const auto after = std::upper_bound(uses.begin(), uses.end(), next_note_ - 1);
+        return after == uses.end() ? note_timbres_.size() : *after;
     }
 
     // Whether the plan leaves this note out; counts it as cut when it does.
@@ -744,7 +808,8 @@ private:
         const Channel& settings = channels_[channel];
         const bool drum = channel == PERCUSSION_CHANNEL;
         const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(settings.program);
-        const int voice = pick_voice(channel, key, instrument.timbre);
+        const auto& timbre = melodic_timbre(channel, settings.program, key);
+        const int voice = pick_voice(channel, key, timbre);
         if (voice < 0) {
             ++result_.dropped;
             ++part_dropped_[channel];
@@ -757,7 +822,8 @@ private:
             }
             note_off(tick, voice);
         }
-        load_timbre(tick, voice, instrument.timbre);
+        load_timbre(tick, voice, timbre);
+        state.timbre_id = note_timbres_[next_note_ - 1];
         state.channel = static_cast<std::uint8_t>(channel);
         state.key = key;
         state.velocity = velocity;
@@ -780,7 +846,7 @@ private:
 
     void drum_on(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
         const BankInstrument& instrument = bank_drum(key);
-        const int voice = DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY];
+        const int voice = drum_voice(key);
         Voice& state = voices_[voice];
         if (state.sounding) {
             // A drum keyed on again does not strike again; another key's sound on it is cut short (a cut
@@ -910,6 +976,8 @@ private:
     std::uint32_t end_tick_ = 0;  // 0 until the end is known
     std::uint32_t order_ = 0;
     std::vector<std::uint32_t> note_ends_;  // per note on, in order, the tick where it ends as it sounds
+    std::vector<int> note_timbres_;         // per note on, in order, its timbre's index; -1 on a rhythm voice
+    std::vector<std::vector<std::size_t>> timbre_uses_;  // per timbre, the note ons that need it, rising
     std::size_t next_note_ = 0;
     std::uint32_t next_end_ = 0;  // the end of the note being started
 };
@@ -971,6 +1039,14 @@ void set_part_priority(const SmfSong& song, FitPlan& plan) {
         }
     }
     plan.priority = std::move(order);
+}
+
+bool strikes_drums(const SmfSong& song) {
+    return std::any_of(song.tracks.begin(), song.tracks.end(), [](const SmfTrack& track) {
+        return std::any_of(track.events.begin(), track.events.end(), [](const SmfEvent& event) {
+            return event.status == (0x90 | PERCUSSION_CHANNEL) && event.data2 > 0;
+        });
+    });
 }
 
 // A conversion and the plan that made it.
@@ -1045,6 +1121,20 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
     }
 }
 
+constexpr std::string_view THINNING_STEP = "parts thinned (MIDI channels ";
+
+// The step that names the parts thinned and how far; empty where none is.
+std::string thinning_step(const FitPlan& plan) {
+    std::string thinned;
+    for (int c = 0; c < CHANNELS; ++c) {
+        if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
+            thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
+                       std::to_string(plan.kept_eighths[c]) + "/8";
+        }
+    }
+    return thinned.empty() ? thinned : std::string(THINNING_STEP) + thinned + ")";
+}
+
 // Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
 // one before, and only the last ones lose notes of their own accord.
 Fitted fit(const SmfSong& song, bool rhythm) {
@@ -1061,8 +1151,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         converted = convert_with(song, plan);
         steps.emplace_back(name);
     };
-    if (converted.percussive) {
-        step("each rhythm voice keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
+    if (strikes_drums(song)) {
+        step("each kind of drum keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
     // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned
@@ -1087,15 +1177,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         plan = best->plan;
         converted = std::move(best->result);
         steps.push_back(converted.steps.front());
-        std::string thinned;
-        for (int c = 0; c < CHANNELS; ++c) {
-            if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
-                thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
-                           std::to_string(plan.kept_eighths[c]) + "/8";
-            }
-        }
-        if (!thinned.empty()) {
-            steps.push_back("parts thinned (MIDI channels " + thinned + ")");
+        if (const std::string thinned = thinning_step(plan); !thinned.empty()) {
+            steps.push_back(thinned);
         }
     }
     converted.steps = std::move(steps);
@@ -1103,8 +1186,8 @@ Fitted fit(const SmfSong& song, bool rhythm) {
 }
 
 // Brings the song to the level of the game's own songs on the default core, as far as the peaks of both cores
-// allow (with the bank's drums, the MAME core's peaks run up to 8 dB above the default core's in rhythm mode,
-// and such songs land that much lower). The default core is slow to emulate, so it plays at most the song's
+// allow (the cores' peaks lie within about 2.5 dB of each other, so a song held by the MAME core's lands at most
+// that much lower). The default core is slow to emulate, so it plays at most the song's
 // first NUKED_SECONDS, once; the light MAME core plays at most MAME_SECONDS of every pass, and the cores'
 // difference over the shorter stretch is carried over (a change of the whole song's level moves both alike).
 // The song is moved by what it lacks until it lands within a quarter of a decibel.
@@ -1134,11 +1217,19 @@ void set_level(const SmfSong& song, Fitted& fitted) {
         FitPlan plan = fitted.plan;
         plan.gain_db += change;
         ConvertResult moved = convert_with(song, plan);
+        // Louder notes can take more bytes (volume changes that were one level before are two): a song at the
+        // limit is thinned as far as it then needs.
+        std::vector<std::string> steps = fitted.result.steps;
         if (!fits(moved)) {
-            return;
+            thin_to_fit(song, plan, moved);
+            if (!fits(moved)) {
+                return;
+            }
+            std::erase_if(steps, [](const std::string& step) { return step.starts_with(THINNING_STEP); });
+            steps.push_back(thinning_step(plan));
         }
         const double before = mame.rms_db;
-        moved.steps = fitted.result.steps;
+        moved.steps = std::move(steps);
         moved.gain_db = plan.gain_db;
         fitted = {std::move(moved), plan};
         mame = convert_measure_level(fitted.result.mdi, seconds, OplCore::mame);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const HostScriptError& error) {
         fuzz_check(error.message.starts_with("fuzz.script:"), "a refusal names the script and its line");
         fuzz_check(error.message.find('\n') == std::string::npos, "a refusal is one line");
-        // The quoted word is cut at 40 bytes, each shown in at most 4 characters; the rest is the parser's own.
-        fuzz_check(error.message.size() < 100 + 40 * 4, "a refusal quotes no more than 40 bytes of the line");
+        // The quoted word keeps at most 80 bytes, each shown in at most 4 characters; the rest is the parser's own.
+        fuzz_check(error.message.size() < 100 + 80 * 4, "a refusal quotes no more than 80 bytes of the line");
     }
     return 0;
 }

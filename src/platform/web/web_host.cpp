@@ -42,7 +42,7 @@ constexpr std::uint64_t BUSY_SLICE_US = 10'000;
 // the page's clock by this much before the host gives the page a turn until the clock has caught up, and by
 // more while the game answers a host event; a game that fell behind is let off this much at most.
 constexpr std::uint64_t PACE_AHEAD_US = 4'000;
-constexpr std::uint64_t PACE_ANSWER_US = 50'000;
+constexpr std::uint64_t PACE_ANSWER_US = 10'000;
 constexpr std::uint64_t PACE_SLACK_US = 100'000;
 // The most sound rendered ahead of the audio output in virtual time; more (a hidden page's stopped output) is
 // dropped.

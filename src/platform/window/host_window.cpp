@@ -40,8 +40,8 @@ constexpr std::uint16_t AUDIO_BUFFER_SAMPLES = 1024;
 // back, and then until the wall clock has caught up, unless a host event comes first: the game's polls cost no
 // wall time. After a pass that took host events it lets the game run on for longer, so that the answer to a
 // press comes as fast as without virtual time; no longer than half a mouse packet, so that a second button
-// pressed a moment after the first still comes within the packet's time in machine time. A game that fell behind (a stalled process) is let off this much
-// at most, not run flat out until it has caught up.
+// pressed a moment after the first still comes within the packet's time in machine time. A game that fell
+// behind (a stalled process) is let off this much at most, not run flat out until it has caught up.
 constexpr std::uint64_t PACE_AHEAD_US = 4'000;
 constexpr std::uint64_t PACE_ANSWER_US = 10'000;
 constexpr std::uint64_t PACE_SLACK_US = 100'000;

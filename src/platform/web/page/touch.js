@@ -9,6 +9,7 @@
   var PRESS = 0, MOVE = 1, RELEASE = 2;
   var LEFT = 0, RIGHT = 2;
   var LONG_PRESS_MS = 500;
+  var TAP_HOLD_MS = 50;
   // How far a finger may wander, in CSS pixels, and still be a tap or a long press: about a third of a cell on
   // a phone, more than a finger's tremble.
   var SLOP_PX = 8;
@@ -97,8 +98,16 @@
       finger.x = event.clientX;
       finger.y = event.clientY;
     }
-    // A tap: its buttons pressed and let go where it was. A cancelled one never presses.
-    if (!finger.held.length && event.type === 'pointerup') press(TAP_BUTTONS[mode]);
+    // A tap: its buttons pressed where it was and let go a click's time later, as a mouse's click holds them,
+    // so that the game's loop sees them down. A cancelled one never presses.
+    if (!finger.held.length && event.type === 'pointerup') {
+      press(TAP_BUTTONS[mode]);
+      var tapped = {held: finger.held, x: finger.x, y: finger.y};
+      finger.held = [];
+      setTimeout(function() {
+        tapped.held.forEach(function(button) { feed(RELEASE, button, tapped.x, tapped.y); });
+      }, TAP_HOLD_MS);
+    }
     letGo();
     // The other finger of a chord lifts later: its lift is not a tap.
     if (event.pointerId === finger.second) spent[finger.id] = true;

@@ -1,20 +1,12 @@
 // The lines file of zeplo-text screen: a file the parser accepts holds only lines in range whose texts Johab
 // stores, a refusal names its line, and every accepted line draws as the tool draws it.
+#include "fuzz_screen.h"
 #include "fuzz_support.h"
-#include "gfx/screen.h"
 #include "lines.h"
-#include "platform/devices/video.h"
 #include "text/johab.h"
-#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = [] {
-        gfx_init();
-        text_init();
-        pc_video_set_mode(VideoMode::mode13);
-        return true;
-    }();
-    (void)ready;
+    fuzz_screen_once();
     const TextLinesResult parsed = text_lines_parse(fuzz_text(data, size));
     if (!parsed.ok) {
         fuzz_check(parsed.error_line >= 1 && !parsed.error.empty(), "a refusal names its line and the fault");

@@ -2,20 +2,14 @@
 // length that johab_length promises, and the game's text routines draw what it converts to.
 #include <algorithm>
 
+#include "fuzz_screen.h"
 #include "fuzz_support.h"
 #include "gfx/screen.h"
-#include "platform/devices/video.h"
 #include "text/johab.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = [] {
-        gfx_init();
-        text_init();
-        pc_video_set_mode(VideoMode::mode13);
-        return true;
-    }();
-    (void)ready;
+    fuzz_screen_once();
     const std::string_view utf8 = fuzz_text(data, size);
     const std::optional<std::string> johab = johab_from_utf8(utf8);
     const std::optional<std::size_t> length = johab_length(utf8);

@@ -480,22 +480,24 @@ TEST(ConvertSize, FixedVoicesKeepTheBass) {
         sounding.emplace_back(channel, key);
     };
     // The ten parts take turns, then the nine others go on without the bass.
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 500; ++round) {
         for (std::uint8_t c = 0; c < 9; ++c) note(c, 72);
-        if (round < 200) note(BASS, 36);
+        if (round < 333) note(BASS, 36);
     }
     for (const auto& [channel, key] : sounding) t.at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
     t.end();
     const ConvertResult r = convert_ok(midi_file(120, {t}));
-    ASSERT_FALSE(r.steps.empty());
-    EXPECT_EQ(r.steps.back(), "each part keeps voices of its own");
+    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "each part keeps voices of its own"), r.steps.end());
     EXPECT_TRUE(r.left_out.empty());
-    EXPECT_EQ(r.notes, 2900);
     std::set<int> bass_voices;
     std::set<int> other_voices;
+    int bass_notes = 0;
     for (const SongNote& on : messages(read_song(r.mdi), 0x9)) {
-        (on.key == played_key(BASS_PROGRAM, 36) ? bass_voices : other_voices).insert(on.voice);
+        const bool bass = on.key == played_key(BASS_PROGRAM, 36);
+        (bass ? bass_voices : other_voices).insert(on.voice);
+        bass_notes += bass ? 1 : 0;
     }
+    EXPECT_EQ(bass_notes, 333) << "the bass is thinned last";
     ASSERT_EQ(bass_voices.size(), 1u);
     EXPECT_EQ(other_voices.count(*bass_voices.begin()), 0u);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Reading a converted song back for the tests: its events, its notes and the AdLib events, and the rules every
-// converted song keeps (one track, voices in range, every note released, nothing before the set-up).
+// converted song keeps (the song's own track and one per voice, voices in range, every note released, nothing
+// before the set-up).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,12 +23,32 @@ struct AdlibEvent {
     std::vector<std::uint8_t> data;
 };
 
+// The song as the player plays it, its tracks merged into one: by time, and at equal times the lower-numbered
+// track first. Track 0 is the song's own (no channel messages); each other track holds one voice's messages.
 inline SmfSong read_song(std::span<const std::uint8_t> mdi) {
     SmfReadResult r = smf_read(mdi);
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.song.format, 0);
-    EXPECT_EQ(r.song.tracks.size(), 1u);
-    if (r.song.tracks.empty()) r.song.tracks.emplace_back();
+    EXPECT_EQ(r.song.format, 1);
+    EXPECT_GE(r.song.tracks.size(), 1u);
+    EXPECT_LE(r.song.tracks.size(), 12u);
+    SmfTrack merged;
+    std::vector<int> voices;
+    for (std::size_t t = 0; t < r.song.tracks.size(); ++t) {
+        int voice = -1;
+        for (const SmfEvent& e : r.song.tracks[t].events) {
+            if (e.status >= 0xF0) continue;
+            EXPECT_NE(t, 0u) << "a channel message on the song's own track";
+            if (voice < 0) voice = e.status & 0x0F;
+            EXPECT_EQ(e.status & 0x0F, voice) << "track " << t << " mixes voices";
+        }
+        EXPECT_TRUE(t == 0 || std::find(voices.begin(), voices.end(), voice) == voices.end()) << "voice " << voice;
+        voices.push_back(voice);
+        merged.events.insert(merged.events.end(), r.song.tracks[t].events.begin(), r.song.tracks[t].events.end());
+        merged.end_tick = std::max(merged.end_tick, r.song.tracks[t].end_tick);
+    }
+    std::stable_sort(merged.events.begin(), merged.events.end(),
+                     [](const SmfEvent& one, const SmfEvent& other) { return one.tick < other.tick; });
+    r.song.tracks = {std::move(merged)};
     return r.song;
 }
 

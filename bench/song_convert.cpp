@@ -51,11 +51,14 @@ void convert_file(benchmark::State& state, const std::filesystem::path& path) {
         state.SkipWithError(result.error.c_str());
         return;
     }
-    const int bound = std::min(result.bound_melodic, result.bound_rhythm);
-    const int lost = result.stolen + result.dropped;
+    // Whichever mode a conversion takes, it loses at least what that mode's voices force and what the bytes do.
+    const int bound = std::max(std::min(result.bound_melodic, result.bound_rhythm), result.bound_size);
     state.counters["notes"] = result.notes + result.dropped;
-    state.counters["lost"] = lost;
+    state.counters["lost"] = result.stolen + result.dropped;
+    state.counters["stolen"] = result.stolen;
     state.counters["bound"] = bound;
+    state.counters["bound_voices"] = std::min(result.bound_melodic, result.bound_rhythm);
+    state.counters["bound_size"] = result.bound_size;
     state.counters["rhythm"] = result.percussive ? 1 : 0;
     state.counters["rms_db"] = result.level_db;
     state.counters["peak_db"] = result.peak_db;

@@ -443,15 +443,21 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     EXPECT_EQ(r.stolen + r.dropped, 0);
     EXPECT_TRUE(r.left_out.empty());
 
-    // One part with more notes than fit: it is thinned by eighths, as little as fits (three notes in four).
+    // One part with more notes than fit: it is thinned evenly, as little as fits: a 64th more would not (each
+    // note takes 6 bytes).
     MidiTrack huge;
     for (int i = 0; i < 12000; ++i) huge.at(1, {0x90, 60, 100}).at(1, {0x80, 60, 0});
     huge.end();
     const ConvertResult thinned = convert_ok(midi_file(120, {huge}));
     ASSERT_FALSE(thinned.steps.empty());
-    EXPECT_EQ(thinned.steps.back(), "parts thinned (MIDI channels 1 to 6/8)");
-    EXPECT_EQ(thinned.notes, 9000);
-    EXPECT_EQ(thinned.dropped, 3000);
+    EXPECT_EQ(thinned.steps.back(), "parts thinned (MIDI channels 1 to 56/64)");
+    EXPECT_EQ(thinned.notes, 10500);
+    EXPECT_GT((thinned.notes + 12000 / 64) * 6, 64000);
+    // No encoding keeps more than 10,667 notes of 6 bytes in 64,000 (the file's header and its voices' last
+    // note offs aside).
+    EXPECT_EQ(thinned.bound_size, 12000 - 10667);
+    EXPECT_GE(thinned.dropped, thinned.bound_size);
+    EXPECT_EQ(r.bound_size, 0);
     EXPECT_TRUE(thinned.left_out.empty());
 }
 
@@ -480,9 +486,9 @@ TEST(ConvertSize, FixedVoicesKeepTheBass) {
         sounding.emplace_back(channel, key);
     };
     // The ten parts take turns, then the nine others go on without the bass.
-    for (int round = 0; round < 500; ++round) {
+    for (int round = 0; round < 900; ++round) {
         for (std::uint8_t c = 0; c < 9; ++c) note(c, 72);
-        if (round < 333) note(BASS, 36);
+        if (round < 600) note(BASS, 36);
     }
     for (const auto& [channel, key] : sounding) t.at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
     t.end();
@@ -497,7 +503,7 @@ TEST(ConvertSize, FixedVoicesKeepTheBass) {
         (bass ? bass_voices : other_voices).insert(on.voice);
         bass_notes += bass ? 1 : 0;
     }
-    EXPECT_EQ(bass_notes, 333) << "the bass is thinned last";
+    EXPECT_EQ(bass_notes, 600) << "the bass is thinned last";
     ASSERT_EQ(bass_voices.size(), 1u);
     EXPECT_EQ(other_voices.count(*bass_voices.begin()), 0u);
 }

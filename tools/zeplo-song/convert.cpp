@@ -98,7 +98,7 @@ struct Voice {
     std::uint32_t pending_off = 0;  // a drum's note off that came early and waits for drum_end; 0 for none
 };
 
-constexpr int ALL_EIGHTHS = 8;
+constexpr int KEPT_ALL = 64;  // a part's notes kept, in 64ths
 
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
 struct FitPlan {
@@ -107,17 +107,17 @@ struct FitPlan {
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
-    // Per part, the eighths of its notes kept, evenly spread: 8 all of them, 0 the part left out.
-    std::array<int, CHANNELS> kept_eighths = filled_eighths();
+    // Per part, the 64ths of its notes kept, evenly spread: 64 all of them, 0 the part left out.
+    std::array<int, CHANNELS> kept = all_kept();
     // The parts, the most needed first (the melody, the bass, then the busiest): with fixed groups they get
     // voices in this order.
     std::vector<int> priority;
     std::size_t leading = 0;  // how many of those come first as the melody and the bass (0 to 2)
     double gain_db = 0;       // added to every note's loudness
 
-    static std::array<int, CHANNELS> filled_eighths() {
+    static std::array<int, CHANNELS> all_kept() {
         std::array<int, CHANNELS> all{};
-        all.fill(ALL_EIGHTHS);
+        all.fill(KEPT_ALL);
         return all;
     }
 };
@@ -171,6 +171,7 @@ public:
         survey();
         result_.bound_melodic = bound(false);
         result_.bound_rhythm = has_drums_ ? bound(true) : result_.bound_melodic;
+        result_.bound_size = convert_size_bound(static_cast<int>(note_ends_.size()));
         if (plan_.thin_bends) {
             thin_bends();
         }
@@ -444,7 +445,7 @@ private:
     void assign_groups() {
         std::vector<int> parts;
         for (const int c : plan_.priority) {
-            if (plan_.kept_eighths[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
+            if (plan_.kept[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
                 parts.push_back(c);
             }
         }
@@ -794,9 +795,9 @@ private:
 
     // Whether the plan leaves this note out; counts it as cut when it does.
     bool dropped(int channel) {
-        const int kept = plan_.kept_eighths[channel];
+        const int kept = plan_.kept[channel];
         const int index = played_notes_[channel]++;
-        const bool out = (index + 1) * kept / ALL_EIGHTHS == index * kept / ALL_EIGHTHS;
+        const bool out = (index + 1) * kept / KEPT_ALL == index * kept / KEPT_ALL;
         if (out) {
             ++result_.dropped;
             ++part_dropped_[channel];
@@ -1057,17 +1058,12 @@ struct Fitted {
 
 int lost(const ConvertResult& result) { return result.stolen + result.dropped; }
 
-// The eighths of a part kept, from all of it to none, a step at a time.
-constexpr std::array<int, 6> THINNING = {8, 6, 4, 2, 1, 0};
+// The 64ths of a part kept as it is thinned, from all of it to none, a step at a time.
+constexpr std::array<int, 6> THINNING = {64, 48, 32, 16, 8, 0};
 
-int thinner(int eighths) {
-    const auto* at = std::find(THINNING.begin(), THINNING.end(), eighths);
-    return at + 1 < THINNING.end() ? *(at + 1) : 0;
-}
-
-int fuller(int eighths) {
-    const auto* at = std::find(THINNING.begin(), THINNING.end(), eighths);
-    return at > THINNING.begin() ? *(at - 1) : ALL_EIGHTHS;
+int thinner(int kept) {
+    const auto* at = std::upper_bound(THINNING.begin(), THINNING.end(), kept, std::greater<>());
+    return at < THINNING.end() ? *at : 0;
 }
 
 // The ways to spare timbre events.
@@ -1084,7 +1080,7 @@ constexpr std::array<Voicing, 3> VOICINGS = {{
 
 // A song still too big: its parts are thinned evenly, a step at a time, the least needed first and the melody
 // and the bass last, so that parts are thinned before any is left out whole. The parts thinned free voices and
-// bytes, so then each part, the most needed first, gets back what still fits.
+// bytes, so then each part, the most needed first, gets back as many 64ths as still fit.
 void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
     const std::vector<int>& order = plan.priority;
     const std::size_t kept_last = plan.leading;
@@ -1093,7 +1089,7 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
         for (std::size_t protect = kept_last;; protect = 0) {
             for (std::size_t i = order.size(); i-- > protect;) {
                 const int c = order[i];
-                if (plan.kept_eighths[c] > 0 && (part < 0 || plan.kept_eighths[c] > plan.kept_eighths[part])) {
+                if (plan.kept[c] > 0 && (part < 0 || plan.kept[c] > plan.kept[part])) {
                     part = c;
                 }
             }
@@ -1104,18 +1100,21 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
         if (part < 0) {
             return;
         }
-        plan.kept_eighths[part] = thinner(plan.kept_eighths[part]);
+        plan.kept[part] = thinner(plan.kept[part]);
         converted = convert_with(song, plan);
     }
+    // A fuller part that fits and loses no more is kept: between what fits and what did not, halve the gap.
     for (const int c : order) {
-        while (plan.kept_eighths[c] < ALL_EIGHTHS) {
-            FitPlan fuller_plan = plan;
-            fuller_plan.kept_eighths[c] = fuller(plan.kept_eighths[c]);
-            ConvertResult candidate = convert_with(song, fuller_plan);
+        int too_full = KEPT_ALL + 1;
+        while (too_full - plan.kept[c] > 1) {
+            FitPlan fuller = plan;
+            fuller.kept[c] = std::min(KEPT_ALL, (plan.kept[c] + too_full) / 2);
+            ConvertResult candidate = convert_with(song, fuller);
             if (!fits(candidate) || lost(candidate) > lost(converted)) {
-                break;
+                too_full = fuller.kept[c];
+                continue;
             }
-            plan = fuller_plan;
+            plan = fuller;
             converted = std::move(candidate);
         }
     }
@@ -1127,9 +1126,9 @@ constexpr std::string_view THINNING_STEP = "parts thinned (MIDI channels ";
 std::string thinning_step(const FitPlan& plan) {
     std::string thinned;
     for (int c = 0; c < CHANNELS; ++c) {
-        if (plan.kept_eighths[c] > 0 && plan.kept_eighths[c] < ALL_EIGHTHS) {
+        if (plan.kept[c] > 0 && plan.kept[c] < KEPT_ALL) {
             thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
-                       std::to_string(plan.kept_eighths[c]) + "/8";
+                       std::to_string(plan.kept[c]) + "/64";
         }
     }
     return thinned.empty() ? thinned : std::string(THINNING_STEP) + thinned + ")";

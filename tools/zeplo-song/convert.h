@@ -26,6 +26,8 @@ struct ConvertResult {
     // voices, and on the rhythm voices (the same as the first for a song without percussion).
     int bound_melodic = 0;
     int bound_rhythm = 0;
+    // The fewest notes any conversion must leave out to fit the player's 64,000 bytes, in either mode.
+    int bound_size = 0;
     std::vector<LeftOutPart> left_out;  // the parts left out whole, channel by channel
     std::vector<std::string> steps;     // what the song needed to fit the player's size, in order; empty if nothing
     double seconds = 0;                 // one pass of the song

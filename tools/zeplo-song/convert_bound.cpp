@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "sound/mdi_file.h"
+
 int convert_bound(std::span<const SoundingNote> notes, std::span<const int> limits) {
     std::vector<SoundingNote> sorted(notes.begin(), notes.end());
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -24,4 +26,13 @@ int convert_bound(std::span<const SoundingNote> notes, std::span<const int> limi
         }
     }
     return lost;
+}
+
+int convert_size_bound(int notes) {
+    constexpr int MESSAGE_BYTES = 3;
+    constexpr int VOICES = 11;
+    constexpr int FILE_BYTES = 14 + 8 + 4;  // the header chunk, a track chunk's header and its end of track
+    const int fitting = (static_cast<int>(MDI_MAX_SONG_BYTES) - FILE_BYTES + VOICES * MESSAGE_BYTES) /
+                        (2 * MESSAGE_BYTES);
+    return std::max(0, notes - fitting);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The fewest notes a song must lose on the player's voices, whatever the converter does: the measure its
-// fitting is held to and the way it chooses between the chip's modes.
+// The fewest notes a song must lose on the player's voices and in its bytes, whatever the converter does: the
+// measure its fitting is held to and the way it chooses between the chip's modes.
 #include <cstdint>
 #include <span>
 
@@ -16,3 +16,9 @@ struct SoundingNote {
 // line: sweep them by start, keep every note, and whenever one too many sound, drop the one that ends last.
 // A note sounds over [start, end): one that ends where another starts leaves it its voice.
 int convert_bound(std::span<const SoundingNote> notes, std::span<const int> limits);
+
+// The fewest notes that must go so that a song of `notes` fits the player's 64,000 bytes in any encoding. A
+// note kept takes at least 6 bytes: its note on and the note off before the voice's next one, each a delta
+// time and two data bytes under running status (a voice's last note may go without, as every pass of the song
+// starts with the voices silenced); the file takes at least its header and one track chunk with its end.
+int convert_size_bound(int notes);

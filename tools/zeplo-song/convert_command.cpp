@@ -60,5 +60,9 @@ int song_command_convert(std::span<const std::string_view> args) {
                      result.percussive ? result.bound_rhythm : result.bound_melodic,
                      result.percussive ? "rhythm" : "melodic");
     }
+    if (result.bound_size > 0) {
+        std::fprintf(stderr, "zeplo-song: %s: the player's 64000 bytes force at least %d out\n", in_name.c_str(),
+                     result.bound_size);
+    }
     return 0;
 }

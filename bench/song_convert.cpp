@@ -53,8 +53,8 @@ void convert_file(benchmark::State& state, const std::filesystem::path& path) {
     }
     // Whichever mode a conversion takes, it loses at least what that mode's voices force and what the bytes do.
     const int bound = std::max(std::min(result.bound_melodic, result.bound_rhythm), result.bound_size);
-    state.counters["notes"] = result.notes + result.dropped;
-    state.counters["lost"] = result.stolen + result.dropped;
+    state.counters["notes"] = result.all_notes();
+    state.counters["lost"] = result.lost();
     state.counters["stolen"] = result.stolen;
     state.counters["bound"] = bound;
     state.counters["bound_voices"] = std::min(result.bound_melodic, result.bound_rhythm);

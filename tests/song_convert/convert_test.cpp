@@ -230,7 +230,7 @@ TEST(ConvertPercussion, TheModeThatCutsFewerNotesIsChosen) {
         t.at(50, {0xB0, 123, 0}).at(0, {0xB9, 123, 0}).end();
         const ConvertResult r = convert_ok(midi_file(120, {t}));
         EXPECT_EQ(r.percussive, c.rhythm) << c.what;
-        EXPECT_EQ(r.stolen + r.dropped, c.cut) << c.what;
+        EXPECT_EQ(r.lost(), c.cut) << c.what;
         const auto on = messages(read_song(r.mdi), 0x9);
         EXPECT_EQ(static_cast<int>(on.size()), c.melodic + c.drums) << c.what;
     }
@@ -440,7 +440,7 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     ASSERT_FALSE(r.steps.empty());
     EXPECT_EQ(r.steps.front(), "each kind of drum keeps one timbre");
     EXPECT_EQ(r.notes, 2500);
-    EXPECT_EQ(r.stolen + r.dropped, 0);
+    EXPECT_EQ(r.lost(), 0);
     EXPECT_TRUE(r.left_out.empty());
 
     // One part with more notes than fit: it is thinned evenly, as little as fits: a 64th more would not (each
@@ -543,7 +543,7 @@ TEST(ConvertBound, FewestNotesThatMustGo) {
         const ConvertResult r = convert_ok(midi_file(120, {c.track}));
         EXPECT_EQ(r.bound_melodic, c.melodic) << c.what;
         EXPECT_EQ(r.bound_rhythm, c.rhythm) << c.what;
-        EXPECT_GE(r.stolen + r.dropped, std::min(c.melodic, c.rhythm)) << c.what;
+        EXPECT_EQ(r.lost(), std::min(c.melodic, c.rhythm)) << "the note that ends last goes: " << c.what;
     }
 }
 

@@ -699,11 +699,14 @@ private:
     }
 
     // A voice for a new note: the one its key still sounds on; else a free voice, one that already has the
-    // instrument first, the longest free first; else a note that a pedal holds, then the oldest note, from the
-    // note's own channel first, so that one part's chords do not cut another part short. A timbre reload adds
-    // the plan's cost. With fixed groups only the part's own voices count; -1 when it has none.
+    // instrument first, the longest free first; else the note that would sound longest is cut short, or the
+    // new note is left out where it would sound longer still: of the notes that want the voices, the one that
+    // ends last goes, which loses the fewest. A timbre reload adds the plan's cost, which among sounding notes
+    // counts only where the plan spares timbre events. With fixed groups only the part's own voices count.
+    // -1 when the note gets none.
     int pick_voice(int channel, std::uint8_t key, const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& timbre) const {
         int best = -1;
+        bool free_voice = false;
         auto score = [&](const Voice& candidate) {
             if (candidate.sounding && candidate.channel == channel && candidate.key == key) {
                 return 0;
@@ -712,18 +715,21 @@ private:
             if (!candidate.sounding) {
                 return 1 + reload;
             }
-            return (candidate.held ? 3 : 5) + (candidate.channel == channel ? 0 : 1) + reload;
+            return 5 + (plan_.reload_cost > RELOAD_COSTS[0] ? reload : 0);
         };
         for (int v = 0; v < melodic_voices_; ++v) {
             if (grouped_ && (group_[channel] & (1u << v)) == 0) {
                 continue;
             }
+            free_voice = free_voice || !voices_[v].sounding;
             if (best < 0 || score(voices_[v]) < score(voices_[best]) ||
                 (score(voices_[v]) == score(voices_[best]) && takes_first(voices_[v], voices_[best]))) {
                 best = v;
             }
         }
-        return best;
+        // A part that shares another's fixed voices cuts its notes short instead, so that both are heard.
+        const bool crowded = best >= 0 && !free_voice && !grouped_ && score(voices_[best]) > 0;
+        return crowded && voices_[best].ends < next_end_ ? -1 : best;
     }
 
     // Of two voices as good, the one to take: of notes the one that would sound longest, so that cutting it
@@ -812,7 +818,7 @@ private:
         const auto& timbre = melodic_timbre(channel, settings.program, key);
         const int voice = pick_voice(channel, key, timbre);
         if (voice < 0) {
-            ++result_.dropped;
+            ++(grouped_ && group_[channel] == 0 ? result_.dropped : result_.crowded);
             ++part_dropped_[channel];
             return;
         }
@@ -1056,8 +1062,6 @@ struct Fitted {
     FitPlan plan;
 };
 
-int lost(const ConvertResult& result) { return result.stolen + result.dropped; }
-
 // The 64ths of a part kept as it is thinned, from all of it to none, a step at a time.
 constexpr std::array<int, 6> THINNING = {64, 48, 32, 16, 8, 0};
 
@@ -1110,7 +1114,7 @@ void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
             FitPlan fuller = plan;
             fuller.kept[c] = std::min(KEPT_ALL, (plan.kept[c] + too_full) / 2);
             ConvertResult candidate = convert_with(song, fuller);
-            if (!fits(candidate) || lost(candidate) > lost(converted)) {
+            if (!fits(candidate) || candidate.lost() > converted.lost()) {
                 too_full = fuller.kept[c];
                 continue;
             }
@@ -1166,7 +1170,7 @@ Fitted fit(const SmfSong& song, bool rhythm) {
             thin_to_fit(song, tried, candidate);
             const bool better = !best || (fits(candidate) && !fits(best->result)) ||
                                 (fits(candidate) == fits(best->result) &&
-                                 (fits(candidate) ? lost(candidate) < lost(best->result)
+                                 (fits(candidate) ? candidate.lost() < best->result.lost()
                                                   : candidate.mdi.size() < best->result.mdi.size()));
             if (better) {
                 candidate.steps = {voicing.name};
@@ -1252,9 +1256,9 @@ ConvertResult convert_midi(std::span<const std::uint8_t> midi, const ConvertOpti
     const bool rhythm = probe.bound_rhythm <= probe.bound_melodic;
     Fitted fitted = fit(read.song, rhythm);
     const int forced = rhythm ? probe.bound_rhythm : probe.bound_melodic;
-    if (probe.percussive && (!fits(fitted.result) || lost(fitted.result) > forced)) {
+    if (probe.percussive && (!fits(fitted.result) || fitted.result.lost() > forced)) {
         Fitted other = fit(read.song, !rhythm);
-        if (fits(other.result) && (!fits(fitted.result) || lost(other.result) < lost(fitted.result))) {
+        if (fits(other.result) && (!fits(fitted.result) || other.result.lost() < fitted.result.lost())) {
             fitted = std::move(other);
         }
     }

@@ -21,6 +21,7 @@ struct ConvertResult {
     bool percussive = false;        // the song uses the rhythm voices (General MIDI percussion on channel 10)
     int notes = 0;                  // notes played (melodic and percussion)
     int stolen = 0;                 // notes cut short because every voice was busy
+    int crowded = 0;                // notes left out because every voice was busy with notes that end sooner
     int dropped = 0;                // notes left out so that the song fits
     // The fewest notes any conversion must cut or leave out for want of voices: with the percussion on melodic
     // voices, and on the rhythm voices (the same as the first for a song without percussion).
@@ -35,6 +36,9 @@ struct ConvertResult {
     double level_db = 0;                // dBFS RMS over a pass with the game's default emulator core (Nuked)
     double peak_db = 0;                 // dBFS of the peak with that core
     double mame_peak_db = 0;            // dBFS of the peak with the MAME core
+
+    int lost() const { return stolen + crowded + dropped; }  // notes cut short or left out
+    int all_notes() const { return notes + crowded + dropped; }  // notes of the MIDI file
 };
 
 // Converts the bytes of a MIDI file (format 0 or 1, ticks per quarter note) into the bytes of an MDI song of at

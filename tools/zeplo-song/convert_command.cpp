@@ -47,15 +47,18 @@ int song_command_convert(std::span<const std::string_view> args) {
         std::fprintf(stderr, "zeplo-song: %s: MIDI channel %d left out (program %d, %d notes)\n", in_name.c_str(),
                      part.channel + 1, part.program, part.notes);
     }
+    const std::string of = " of " + std::to_string(result.all_notes()) + " notes ";
     if (result.stolen > 0) {
-        cli_print_error(in + ": " + std::to_string(result.stolen) + " of " +
-                        std::to_string(result.notes + result.dropped) + " notes cut short for want of a free voice");
+        cli_print_error(in + ": " + std::to_string(result.stolen) + of + "cut short for want of a free voice");
+    }
+    if (result.crowded > 0) {
+        cli_print_error(in + ": " + std::to_string(result.crowded) + of +
+                        "left out for want of a voice, each the note that would have sounded longest");
     }
     if (result.dropped > 0) {
-        cli_print_error(in + ": " + std::to_string(result.dropped) + " of " +
-                        std::to_string(result.notes + result.dropped) + " notes left out to fit");
+        cli_print_error(in + ": " + std::to_string(result.dropped) + of + "left out to fit");
     }
-    if (result.stolen + result.dropped > 0) {
+    if (result.lost() > 0) {
         std::fprintf(stderr, "zeplo-song: %s: the player's voices force at least %d in %s mode\n", in_name.c_str(),
                      result.percussive ? result.bound_rhythm : result.bound_melodic,
                      result.percussive ? "rhythm" : "melodic");

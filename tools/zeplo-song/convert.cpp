@@ -27,6 +27,9 @@ constexpr int DEFAULT_BEND_RANGE = 2;            // semitones, General MIDI's
 constexpr std::uint32_t MAX_DIVISION = 240;      // finer ticks only make the timer interrupt more often
 // Bends closer than this blur into one when a song must shrink.
 constexpr double THIN_BENDS_US = 10'000;
+// A tick a song may be given when it must shrink: events move by at most half of it, too little to hear, and
+// most delta times then take one byte.
+constexpr std::uint32_t COARSE_TICK_US = 5'000;
 // The level songs play at (dBFS RMS over a pass) and the loudest a peak may reach with either emulator core
 // (room left for the speaker's beeps).
 constexpr double TARGET_RMS_DB = -20;
@@ -35,8 +38,8 @@ constexpr double PEAK_CEILING_DB = -2;
 // level (and once more if it came out too loud).
 constexpr int LEVEL_PASSES = 3;
 // What a timbre reload weighs against the other reasons to choose a voice: by default it only breaks ties
-// among free voices; heavier, a pedal-held note of the instrument goes first; heaviest, an older note of the
-// instrument is cut short rather than a timbre event written.
+// among free voices; heavier, of the busy voices one with the instrument is cut short first; heaviest, an
+// older note of the instrument is cut short rather than a timbre event written.
 constexpr std::array<int, 3> RELOAD_COSTS = {1, 3, 5};
 // A drum sounds for at least this long, whatever its note off: a hit that ends where it begins, or a few
 // milliseconds later, would stop before the chip's envelope has risen.
@@ -105,6 +108,7 @@ struct FitPlan {
     bool rhythm = true;          // General MIDI percussion on the rhythm voices, else on melodic voices
     bool compact_drums = false;  // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
+    bool coarse_ticks = false;   // ticks as long as COARSE_TICK_US at the slowest tempo, where the song's are finer
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
     // Per part, the 64ths of its notes kept, evenly spread: 64 all of them, 0 the part left out.
@@ -159,15 +163,66 @@ std::array<std::uint8_t, MDI_TIMBRE_BYTES> drum_timbre(const BankInstrument& ins
     return timbre;
 }
 
+// An event of the song's tracks in the order the converter takes them.
+struct Timed {
+    std::uint32_t tick;
+    int kind;  // note offs go first at a time, so their voices are free for the notes that follow (except the
+               // end of a note that began at that very time)
+    std::size_t track;
+    std::size_t index;
+    const SmfEvent* event;
+    bool skipped = false;
+};
+
+// The song with its tracks' events merged into one line, once for all the conversions that fitting tries.
+struct MergedSong {
+    const SmfSong& song;
+    std::vector<Timed> events;
+};
+
+MergedSong merge_tracks(const SmfSong& song) {
+    MergedSong merged{song, {}};
+    std::vector<Timed>& line = merged.events;
+    for (std::size_t t = 0; t < song.tracks.size(); ++t) {
+        const auto& events = song.tracks[t].events;
+        std::array<std::int64_t, CHANNELS * 128> began{};  // per channel and key, 1 + the last note on's time
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const SmfEvent& event = events[i];
+            int kind = 1;
+            if ((event.status >> 4) == 0x8 || (event.status >> 4) == 0x9) {
+                auto& note = began[static_cast<std::size_t>((event.status & 0x0F) * 128 + event.data1)];
+                if (!is_note_off(event)) {
+                    note = std::int64_t{event.tick} + 1;
+                } else if (note != std::int64_t{event.tick} + 1) {
+                    kind = 0;
+                }
+            }
+            line.push_back({event.tick, kind, t, i, &event});
+        }
+    }
+    std::sort(line.begin(), line.end(), [](const Timed& one, const Timed& other) {
+        if (one.tick != other.tick) {
+            return one.tick < other.tick;
+        }
+        if (one.kind != other.kind) {
+            return one.kind < other.kind;
+        }
+        if (one.track != other.track) {
+            return one.track < other.track;
+        }
+        return one.index < other.index;
+    });
+    return merged;
+}
+
 class Converter {
 public:
     // A compact song gives each rhythm voice one timbre, that of the key struck most on it, where a faithful one
     // loads each key's own.
-    Converter(const SmfSong& song, ConvertResult& result, const FitPlan& plan)
-        : song_(song), result_(result), plan_(plan) {}
+    Converter(const MergedSong& merged, ConvertResult& result, const FitPlan& plan)
+        : song_(merged.song), result_(result), plan_(plan), events_(merged.events) {}
 
     void run() {
-        merge();
         survey();
         result_.bound_melodic = bound(false);
         result_.bound_rhythm = has_drums_ ? bound(true) : result_.bound_melodic;
@@ -216,48 +271,6 @@ public:
     }
 
 private:
-    struct Timed {
-        std::uint32_t tick;
-        int kind;  // note offs go first at a time, so their voices are free for the notes that follow (except
-                   // the end of a note that began at that very time)
-        std::size_t track;
-        std::size_t index;
-        const SmfEvent* event;
-        bool skipped = false;
-    };
-
-    void merge() {
-        for (std::size_t t = 0; t < song_.tracks.size(); ++t) {
-            const auto& events = song_.tracks[t].events;
-            std::array<std::int64_t, CHANNELS * 128> began{};  // per channel and key, 1 + the last note on's time
-            for (std::size_t i = 0; i < events.size(); ++i) {
-                const SmfEvent& event = events[i];
-                int kind = 1;
-                if ((event.status >> 4) == 0x8 || (event.status >> 4) == 0x9) {
-                    auto& note = began[static_cast<std::size_t>((event.status & 0x0F) * 128 + event.data1)];
-                    if (!is_note_off(event)) {
-                        note = std::int64_t{event.tick} + 1;
-                    } else if (note != std::int64_t{event.tick} + 1) {
-                        kind = 0;
-                    }
-                }
-                events_.push_back({event.tick, kind, t, i, &event});
-            }
-        }
-        std::sort(events_.begin(), events_.end(), [](const Timed& one, const Timed& other) {
-            if (one.tick != other.tick) {
-                return one.tick < other.tick;
-            }
-            if (one.kind != other.kind) {
-                return one.kind < other.kind;
-            }
-            if (one.track != other.track) {
-                return one.track < other.track;
-            }
-            return one.index < other.index;
-        });
-    }
-
     // What the whole song needs before its first note: the mode, the widest bend range, the slowest tempo.
     void survey() {
         std::array<Channel, CHANNELS> channels{};
@@ -531,6 +544,9 @@ private:
         const std::uint32_t midi_division = song_.division;
         division_ = midi_division > MAX_DIVISION ? midi_division / ((midi_division + MAX_DIVISION - 1) / MAX_DIVISION)
                                                  : midi_division;
+        if (plan_.coarse_ticks) {
+            division_ = std::min(division_, (max_tempo_ + COARSE_TICK_US - 1) / COARSE_TICK_US);
+        }
         const std::uint32_t needed = (max_tempo_ / 1000) * 1194 / 65536 + 1;
         division_ = std::max(division_, needed);
     }
@@ -989,7 +1005,7 @@ private:
     std::uint32_t next_end_ = 0;  // the end of the note being started
 };
 
-ConvertResult convert_with(const SmfSong& song, const FitPlan& plan) {
+ConvertResult convert_with(const MergedSong& song, const FitPlan& plan) {
     ConvertResult result;
     Converter(song, result, plan).run();
     return result;
@@ -1085,7 +1101,7 @@ constexpr std::array<Voicing, 3> VOICINGS = {{
 // A song still too big: its parts are thinned evenly, a step at a time, the least needed first and the melody
 // and the bass last, so that parts are thinned before any is left out whole. The parts thinned free voices and
 // bytes, so then each part, the most needed first, gets back as many 64ths as still fit.
-void thin_to_fit(const SmfSong& song, FitPlan& plan, ConvertResult& converted) {
+void thin_to_fit(const MergedSong& song, FitPlan& plan, ConvertResult& converted) {
     const std::vector<int>& order = plan.priority;
     const std::size_t kept_last = plan.leading;
     while (!fits(converted)) {
@@ -1140,10 +1156,10 @@ std::string thinning_step(const FitPlan& plan) {
 
 // Converts with the fitting steps, in order, until the song fits: each step costs more of the sound than the
 // one before, and only the last ones lose notes of their own accord.
-Fitted fit(const SmfSong& song, bool rhythm) {
+Fitted fit(const MergedSong& song, bool rhythm) {
     FitPlan plan;
     plan.rhythm = rhythm;
-    set_part_priority(song, plan);
+    set_part_priority(song.song, plan);
     ConvertResult converted = convert_with(song, plan);
     std::vector<std::string> steps;
     auto step = [&](const char* name, auto change) {
@@ -1154,10 +1170,11 @@ Fitted fit(const SmfSong& song, bool rhythm) {
         converted = convert_with(song, plan);
         steps.emplace_back(name);
     };
-    if (strikes_drums(song)) {
+    if (strikes_drums(song.song)) {
         step("each kind of drum keeps one timbre", [](FitPlan& changed) { changed.compact_drums = true; });
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
+    step("ticks of 5 ms", [](FitPlan& changed) { changed.coarse_ticks = true; });
     // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned
     // as far as it still needs; of those, the one that cuts the fewest notes.
     if (!fits(converted)) {
@@ -1167,6 +1184,10 @@ Fitted fit(const SmfSong& song, bool rhythm) {
             tried.reload_cost = voicing.reload_cost;
             tried.fixed_groups = voicing.fixed_groups;
             ConvertResult candidate = convert_with(song, tried);
+            // Thinning only adds to what a way loses before it: one that loses as many already cannot win.
+            if (best && fits(best->result) && candidate.lost() >= best->result.lost()) {
+                continue;
+            }
             thin_to_fit(song, tried, candidate);
             const bool better = !best || (fits(candidate) && !fits(best->result)) ||
                                 (fits(candidate) == fits(best->result) &&
@@ -1194,7 +1215,7 @@ Fitted fit(const SmfSong& song, bool rhythm) {
 // first NUKED_SECONDS, once; the light MAME core plays at most MAME_SECONDS of every pass, and the cores'
 // difference over the shorter stretch is carried over (a change of the whole song's level moves both alike).
 // The song is moved by what it lacks until it lands within a quarter of a decibel.
-void set_level(const SmfSong& song, Fitted& fitted) {
+void set_level(const MergedSong& song, Fitted& fitted) {
     constexpr double NUKED_SECONDS = 90;
     constexpr double MAME_SECONDS = 300;
     const double seconds = std::min(fitted.result.seconds, MAME_SECONDS);
@@ -1252,18 +1273,19 @@ ConvertResult convert_midi(std::span<const std::uint8_t> midi, const ConvertOpti
     // The mode whose voices force the fewer losses, rhythm mode on a tie. Where fitting it loses more than its
     // voices force (its bytes, its timbre changes), the other mode is fitted too and the one that loses fewer
     // is kept.
-    const ConvertResult probe = convert_with(read.song, FitPlan{});
+    const MergedSong song = merge_tracks(read.song);
+    const ConvertResult probe = convert_with(song, FitPlan{});
     const bool rhythm = probe.bound_rhythm <= probe.bound_melodic;
-    Fitted fitted = fit(read.song, rhythm);
+    Fitted fitted = fit(song, rhythm);
     const int forced = rhythm ? probe.bound_rhythm : probe.bound_melodic;
     if (probe.percussive && (!fits(fitted.result) || fitted.result.lost() > forced)) {
-        Fitted other = fit(read.song, !rhythm);
+        Fitted other = fit(song, !rhythm);
         if (fits(other.result) && (!fits(fitted.result) || other.result.lost() < fitted.result.lost())) {
             fitted = std::move(other);
         }
     }
     if (options.set_level && fits(fitted.result)) {
-        set_level(read.song, fitted);
+        set_level(song, fitted);
     }
     result = std::move(fitted.result);
     if (!fits(result)) {

@@ -461,11 +461,49 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     EXPECT_TRUE(thinned.left_out.empty());
 }
 
+// Ten parts of two families take turns on the nine voices, each note sounding while the eight after it start:
+// every note would reload its voice's timbre. With each family playing one instrument the song fits and no
+// note is lost.
+TEST(ConvertSize, AFamilyOfInstrumentsSharesOneTimbreBeforeNotesAreLost) {
+    constexpr std::array<std::uint8_t, 10> PROGRAMS = {48, 49, 50, 51, 52, 40, 41, 42, 43, 44};  // strings
+    constexpr std::array<std::uint8_t, 10> CHANNELS = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+    MidiTrack t;
+    for (std::size_t p = 0; p < PROGRAMS.size(); ++p) {
+        t.at(0, {static_cast<std::uint8_t>(0xC0 | CHANNELS[p]), PROGRAMS[p]});
+    }
+    std::deque<std::uint8_t> sounding;
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint8_t channel = CHANNELS[static_cast<std::size_t>(i) % CHANNELS.size()];
+        std::uint32_t delta = 2;
+        if (sounding.size() == 9) {
+            t.at(delta, {static_cast<std::uint8_t>(0x80 | sounding.front()), 60, 0});
+            sounding.pop_front();
+            delta = 0;
+        }
+        t.at(delta, {static_cast<std::uint8_t>(0x90 | channel), 60, 100});
+        sounding.push_back(channel);
+    }
+    for (const std::uint8_t channel : sounding) t.at(2, {static_cast<std::uint8_t>(0x80 | channel), 60, 0});
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "each family of instruments plays one timbre"), r.steps.end());
+    EXPECT_EQ(r.lost(), 0);
+    using Timbre = std::array<std::uint8_t, MDI_TIMBRE_BYTES>;
+    std::set<Timbre> timbres;
+    for (const AdlibEvent& e : adlib_events(read_song(r.mdi))) {
+        Timbre timbre{};
+        if (e.code != 1 || e.data.size() != 1 + timbre.size()) continue;
+        std::copy(e.data.begin() + 1, e.data.end(), timbre.begin());
+        timbres.insert(timbre);
+    }
+    EXPECT_EQ(timbres, (std::set<Timbre>{bank_program(48).timbre, bank_program(40).timbre}));
+}
+
 // With fixed voices per part and more parts than voices, the bass keeps a voice of its own though it plays the
 // fewest notes; two busier parts share one.
 TEST(ConvertSize, FixedVoicesKeepTheBass) {
     constexpr std::uint8_t BASS = 10;  // MIDI channel 11
-    constexpr std::uint8_t BASS_PROGRAM = 33;
+    constexpr std::uint8_t BASS_PROGRAM = 80;  // a family of its own, as every part here
     // Each note lasts while the eight that follow it start, so only the voice a note has just let go is free
     // for the next: when the parts take turns, a timbre reload for every note.
     constexpr std::size_t SOUNDING = 9;

@@ -109,6 +109,7 @@ struct FitPlan {
     bool compact_drums = false;  // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
     bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
     bool coarse_ticks = false;   // ticks as long as COARSE_TICK_US at the slowest tempo, where the song's are finer
+    bool family_timbres = false;  // each family of eight General MIDI programs plays its first one's instrument
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
     // Per part, the 64ths of its notes kept, evenly spread: 64 all of them, 0 the part left out.
@@ -765,12 +766,21 @@ private:
         return one.since < other.since;
     }
 
+    // The program whose instrument plays a part's notes. The families from 112 on (percussive instruments,
+    // sound effects) are no families in sound, and keep each program's own.
+    std::uint8_t sounding_program(std::uint8_t program) const {
+        constexpr std::uint8_t FAMILY = 8;
+        constexpr std::uint8_t FIRST_UNLIKE = 112;
+        return plan_.family_timbres && program < FIRST_UNLIKE ? static_cast<std::uint8_t>(program - program % FAMILY)
+                                                              : program;
+    }
+
     // The timbre a note on a melodic voice plays with: its program's, or its drum's; a compact song's drums
     // share one timbre per kind of drum, as on the rhythm voices, each still at its own key's pitch.
     const std::array<std::uint8_t, MDI_TIMBRE_BYTES>& melodic_timbre(int channel, std::uint8_t program,
                                                                      std::uint8_t key) const {
         if (channel != PERCUSSION_CHANNEL) {
-            return bank_program(program).timbre;
+            return bank_program(sounding_program(program)).timbre;
         }
         return (plan_.compact_drums ? bank_drum(main_drum_key_[drum_voice(key)]) : bank_drum(key)).timbre;
     }
@@ -830,7 +840,7 @@ private:
     void note_on(std::uint32_t tick, int channel, std::uint8_t key, std::uint8_t velocity) {
         const Channel& settings = channels_[channel];
         const bool drum = channel == PERCUSSION_CHANNEL;
-        const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(settings.program);
+        const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(sounding_program(settings.program));
         const auto& timbre = melodic_timbre(channel, settings.program, key);
         const int voice = pick_voice(channel, key, timbre);
         if (voice < 0) {
@@ -1175,6 +1185,7 @@ Fitted fit(const MergedSong& song, bool rhythm) {
     }
     step("bends thinned to 10 ms apart", [](FitPlan& changed) { changed.thin_bends = true; });
     step("ticks of 5 ms", [](FitPlan& changed) { changed.coarse_ticks = true; });
+    step("each family of instruments plays one timbre", [](FitPlan& changed) { changed.family_timbres = true; });
     // The lossy steps are weighed against each other: each way to spare timbre events, with the parts thinned
     // as far as it still needs; of those, the one that cuts the fewest notes.
     if (!fits(converted)) {

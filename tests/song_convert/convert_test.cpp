@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <deque>
 #include <set>
 
 #include "convert.h"
 #include "convert_bank.h"
+#include "convert_groups.h"
 #include "midi_builder.h"
 #include "song_check.h"
 #include "sound/opl.h"
@@ -499,51 +501,43 @@ TEST(ConvertSize, AFamilyOfInstrumentsSharesOneTimbreBeforeNotesAreLost) {
     EXPECT_EQ(timbres, (std::set<Timbre>{bank_program(48).timbre, bank_program(40).timbre}));
 }
 
-// With fixed voices per part and more parts than voices, the bass keeps a voice of its own though it plays the
-// fewest notes; two busier parts share one.
-TEST(ConvertSize, FixedVoicesKeepTheBass) {
-    constexpr std::uint8_t BASS = 10;  // MIDI channel 11
-    constexpr std::uint8_t BASS_PROGRAM = 80;  // a family of its own, as every part here
-    // Each note lasts while the eight that follow it start, so only the voice a note has just let go is free
-    // for the next: when the parts take turns, a timbre reload for every note.
-    constexpr std::size_t SOUNDING = 9;
-    MidiTrack t;
-    for (std::uint8_t c = 0; c < 9; ++c)
-        t.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
-    t.at(0, {0xC0 | BASS, BASS_PROGRAM});
-    std::deque<std::pair<std::uint8_t, std::uint8_t>> sounding;  // channel and key, the oldest first
-    auto note = [&](std::uint8_t channel, std::uint8_t key) {
-        std::uint32_t delta = 2;
-        if (sounding.size() == SOUNDING) {
-            const auto [oldest, oldest_key] = sounding.front();
-            t.at(delta, {static_cast<std::uint8_t>(0x80 | oldest), oldest_key, 0});
-            sounding.pop_front();
-            delta = 0;
-        }
-        t.at(delta, {static_cast<std::uint8_t>(0x90 | channel), key, 100});
-        sounding.emplace_back(channel, key);
+// Fixed voices per part: the melody and the bass keep voices of their own though the bass plays the fewest
+// notes; chords get more voices, the busiest part first; a part left without voices shares the part's it plays
+// beside least, the melody's and the bass's only when there is no other.
+TEST(ConvertGroups, TheMelodyAndTheBassKeepVoicesOfTheirOwn) {
+    const std::vector<std::uint32_t> even = {0, 2, 4, 6}, odd = {1, 3, 5, 7}, all = {0, 1, 2, 3, 4, 5, 6, 7};
+    auto voices_of = [](const std::array<std::uint32_t, 16>& groups, int channel) {
+        return std::popcount(groups[channel]);
     };
-    // The ten parts take turns, then the nine others go on without the bass.
-    for (int round = 0; round < 900; ++round) {
-        for (std::uint8_t c = 0; c < 9; ++c) note(c, 72);
-        if (round < 600) note(BASS, 36);
+    auto shared_by = [](const std::array<std::uint32_t, 16>& groups, int channel) {
+        int sharing = 0;
+        for (int c = 0; c < 16; ++c) sharing += c != channel && (groups[c] & groups[channel]) != 0 ? 1 : 0;
+        return sharing;
+    };
+    {
+        // Ten parts on nine voices: the melody (0), the bass (10), then eight busier ones; the last (8) plays
+        // on the beats where 7 rests.
+        std::vector<GroupPart> parts = {{0, 900, 1, all}, {10, 100, 1, all}};
+        for (int c = 1; c <= 8; ++c) parts.push_back({c, 900, 1, c == 8 ? odd : c == 7 ? even : all});
+        const auto groups = convert_groups(parts, 2, 9);
+        EXPECT_EQ(voices_of(groups, 10), 1);
+        EXPECT_EQ(shared_by(groups, 10), 0) << "the bass";
+        EXPECT_EQ(shared_by(groups, 0), 0) << "the melody";
+        EXPECT_EQ(groups[8], groups[7]) << "the part left without shares the one it plays beside least";
     }
-    for (const auto& [channel, key] : sounding) t.at(2, {static_cast<std::uint8_t>(0x80 | channel), key, 0});
-    t.end();
-    const ConvertResult r = convert_ok(midi_file(120, {t}));
-    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "each part keeps voices of its own"), r.steps.end());
-    EXPECT_TRUE(r.left_out.empty());
-    std::set<int> bass_voices;
-    std::set<int> other_voices;
-    int bass_notes = 0;
-    for (const SongNote& on : messages(read_song(r.mdi), 0x9)) {
-        const bool bass = on.key == played_key(BASS_PROGRAM, 36);
-        (bass ? bass_voices : other_voices).insert(on.voice);
-        bass_notes += bass ? 1 : 0;
+    {
+        // Chords of four beside a melody and a bass: the chords get four voices, no more than they sound.
+        const std::vector<GroupPart> parts = {{0, 500, 1, all}, {1, 300, 1, all}, {2, 2000, 4, all}};
+        const auto groups = convert_groups(parts, 2, 9);
+        EXPECT_EQ(voices_of(groups, 2), 4);
+        EXPECT_EQ(voices_of(groups, 0) + voices_of(groups, 1), 2);
     }
-    EXPECT_EQ(bass_notes, 600) << "the bass is thinned last";
-    ASSERT_EQ(bass_voices.size(), 1u);
-    EXPECT_EQ(other_voices.count(*bass_voices.begin()), 0u);
+    {
+        // Two voices, the melody's and the bass's: a third part shares the one it plays beside least.
+        const std::vector<GroupPart> parts = {{0, 500, 1, even}, {1, 500, 1, all}, {2, 500, 1, odd}};
+        const auto groups = convert_groups(parts, 2, 2);
+        EXPECT_EQ(groups[2], groups[0]);
+    }
 }
 
 // The fewest notes the player's voices force out, in both modes, on songs where it is known by hand.

@@ -10,6 +10,7 @@
 
 #include "convert_bank.h"
 #include "convert_bound.h"
+#include "convert_groups.h"
 #include "convert_level.h"
 #include "convert_mdi.h"
 #include "smf_reader.h"
@@ -105,10 +106,10 @@ constexpr int KEPT_ALL = 64;  // a part's notes kept, in 64ths
 
 // How hard a conversion works to fit the player's size: each step saves bytes at some cost to the sound.
 struct FitPlan {
-    bool rhythm = true;          // General MIDI percussion on the rhythm voices, else on melodic voices
-    bool compact_drums = false;  // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
-    bool thin_bends = false;     // bends at least THIN_BENDS_US apart, the end of each sweep kept
-    bool coarse_ticks = false;   // ticks as long as COARSE_TICK_US at the slowest tempo, where the song's are finer
+    bool rhythm = true;           // General MIDI percussion on the rhythm voices, else on melodic voices
+    bool compact_drums = false;   // each kind of drum (each rhythm voice) keeps the timbre of its key struck most
+    bool thin_bends = false;      // bends at least THIN_BENDS_US apart, the end of each sweep kept
+    bool coarse_ticks = false;    // ticks as long as COARSE_TICK_US at the slowest tempo, where the song's are finer
     bool family_timbres = false;  // each family of eight General MIDI programs plays its first one's instrument
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
@@ -117,8 +118,9 @@ struct FitPlan {
     // The parts, the most needed first (the melody, the bass, then the busiest): with fixed groups they get
     // voices in this order.
     std::vector<int> priority;
-    std::size_t leading = 0;  // how many of those come first as the melody and the bass (0 to 2)
-    double gain_db = 0;       // added to every note's loudness
+    std::size_t leading = 0;                 // how many of those come first as the melody and the bass (0 to 2)
+    std::array<int, CHANNELS> part_notes{};  // each part's note ons
+    double gain_db = 0;                      // added to every note's loudness
 
     static std::array<int, CHANNELS> all_kept() {
         std::array<int, CHANNELS> all{};
@@ -453,90 +455,17 @@ private:
         }
     }
 
-    // Fixed groups: every part gets voices of its own, one each in the plan's order (the melody and the bass
-    // first), then more where chords need them; a part's timbre events are then only its program changes.
-    // Parts beyond the voices there are share a part's.
+    // Fixed groups: every part gets voices of its own, the melody and the bass first; a part's timbre events
+    // are then only its program changes.
     void assign_groups() {
-        std::vector<int> parts;
+        std::vector<GroupPart> parts;
         for (const int c : plan_.priority) {
             if (plan_.kept[c] > 0 && !(percussive_ && c == PERCUSSION_CHANNEL)) {
-                parts.push_back(c);
+                parts.push_back({c, part_notes_[c], polyphony_[c], beats_[c]});
             }
         }
-        std::array<int, CHANNELS> size{};
-        int given = 0;
-        for (const int part : parts) {
-            if (given < melodic_voices_) {
-                size[part] = 1;
-                ++given;
-            }
-        }
-        while (given < melodic_voices_) {
-            int best = -1;
-            for (const int part : parts) {
-                if (size[part] == 0 || size[part] >= polyphony_[part]) {
-                    continue;
-                }
-                if (best < 0 || part_notes_[part] * size[best] > part_notes_[best] * size[part]) {
-                    best = part;
-                }
-            }
-            if (best < 0) {
-                break;
-            }
-            ++size[best];
-            ++given;
-        }
-        int next = 0;
-        for (const int part : parts) {
-            for (int k = 0; k < size[part]; ++k) {
-                group_[part] |= 1u << next++;
-            }
-        }
-        // A part left without voices shares those of the part it plays beside least, rather than going unheard;
-        // the melody's and the bass's only when there is no other.
-        for (const int part : parts) {
-            if (size[part] > 0) {
-                continue;
-            }
-            int host = -1;
-            std::size_t host_overlap = 0;
-            const std::size_t first_host = static_cast<std::size_t>(given) > plan_.leading ? plan_.leading : 0;
-            for (std::size_t i = first_host; i < parts.size(); ++i) {
-                const int other = parts[i];
-                if (size[other] == 0) {
-                    continue;
-                }
-                const std::size_t overlap = shared_beats(part, other);
-                if (host < 0 || overlap < host_overlap) {
-                    host = other;
-                    host_overlap = overlap;
-                }
-            }
-            if (host >= 0) {
-                group_[part] = group_[host];
-            }
-        }
+        group_ = convert_groups(parts, plan_.leading, melodic_voices_);
         grouped_ = true;
-    }
-
-    // The beats on which both parts strike a note.
-    std::size_t shared_beats(int one, int other) const {
-        std::size_t shared = 0;
-        const auto& a = beats_[one];
-        const auto& b = beats_[other];
-        for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-            if (a[i] == b[j]) {
-                ++shared;
-                ++i;
-                ++j;
-            } else if (a[i] < b[j]) {
-                ++i;
-            } else {
-                ++j;
-            }
-        }
-        return shared;
     }
 
     // The player's timer divisor is ((tempo / 1000) x 1194) / division in 16 bits: a slow tempo needs enough ticks
@@ -1072,6 +1001,7 @@ void set_part_priority(const SmfSong& song, FitPlan& plan) {
         }
     }
     plan.priority = std::move(order);
+    plan.part_notes = notes;
 }
 
 bool strikes_drums(const SmfSong& song) {
@@ -1114,6 +1044,8 @@ constexpr std::array<Voicing, 3> VOICINGS = {{
 void thin_to_fit(const MergedSong& song, FitPlan& plan, ConvertResult& converted) {
     const std::vector<int>& order = plan.priority;
     const std::size_t kept_last = plan.leading;
+    double estimate = static_cast<double>(converted.mdi.size());
+    bool stale = false;  // the plan has changed since `converted` was made
     while (!fits(converted)) {
         int part = -1;
         for (std::size_t protect = kept_last;; protect = 0) {
@@ -1128,10 +1060,24 @@ void thin_to_fit(const MergedSong& song, FitPlan& plan, ConvertResult& converted
             }
         }
         if (part < 0) {
+            if (stale) {
+                converted = convert_with(song, plan);
+                stale = false;
+                continue;
+            }
             return;
         }
-        plan.kept[part] = thinner(plan.kept[part]);
-        converted = convert_with(song, plan);
+        // A song far over the limit is thinned on without converting it each time: its size comes down by
+        // about its bytes per note for each note left out.
+        const int kept_before = plan.kept[part];
+        plan.kept[part] = thinner(kept_before);
+        estimate -= static_cast<double>(plan.part_notes[part]) * (kept_before - plan.kept[part]) / KEPT_ALL *
+                    static_cast<double>(converted.mdi.size()) / std::max(converted.notes, 1);
+        stale = estimate > MDI_MAX_SONG_BYTES * 1.05;
+        if (!stale) {
+            converted = convert_with(song, plan);
+            estimate = static_cast<double>(converted.mdi.size());
+        }
     }
     // A fuller part that fits and loses no more is kept: between what fits and what did not, halve the gap.
     for (const int c : order) {
@@ -1157,8 +1103,8 @@ std::string thinning_step(const FitPlan& plan) {
     std::string thinned;
     for (int c = 0; c < CHANNELS; ++c) {
         if (plan.kept[c] > 0 && plan.kept[c] < KEPT_ALL) {
-            thinned += (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " +
-                       std::to_string(plan.kept[c]) + "/64";
+            thinned +=
+                (thinned.empty() ? "" : ", ") + std::to_string(c + 1) + " to " + std::to_string(plan.kept[c]) + "/64";
         }
     }
     return thinned.empty() ? thinned : std::string(THINNING_STEP) + thinned + ")";

@@ -37,7 +37,7 @@ struct ConvertResult {
     double peak_db = 0;                 // dBFS of the peak with that core
     double mame_peak_db = 0;            // dBFS of the peak with the MAME core
 
-    int lost() const { return stolen + crowded + dropped; }  // notes cut short or left out
+    int lost() const { return stolen + crowded + dropped; }      // notes cut short or left out
     int all_notes() const { return notes + crowded + dropped; }  // notes of the MIDI file
 };
 

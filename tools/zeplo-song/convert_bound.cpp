@@ -32,7 +32,7 @@ int convert_size_bound(int notes) {
     constexpr int MESSAGE_BYTES = 3;
     constexpr int VOICES = 11;
     constexpr int FILE_BYTES = 14 + 8 + 4;  // the header chunk, a track chunk's header and its end of track
-    const int fitting = (static_cast<int>(MDI_MAX_SONG_BYTES) - FILE_BYTES + VOICES * MESSAGE_BYTES) /
-                        (2 * MESSAGE_BYTES);
+    const int fitting =
+        (static_cast<int>(MDI_MAX_SONG_BYTES) - FILE_BYTES + VOICES * MESSAGE_BYTES) / (2 * MESSAGE_BYTES);
     return std::max(0, notes - fitting);
 }

@@ -123,7 +123,8 @@ std::vector<std::uint8_t> convert_write_mdi(std::uint16_t division, std::span<co
                      [](const SongMessage* one, const SongMessage* other) { return one->tick < other->tick; });
 
     std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
-    const auto count = std::count_if(tracks.begin() + 1, tracks.end(), [](const auto& track) { return !track.empty(); });
+    const auto count =
+        std::count_if(tracks.begin() + 1, tracks.end(), [](const auto& track) { return !track.empty(); });
     put_be(file, static_cast<std::uint32_t>(1 + count), 2);
     put_be(file, division, 2);
     for (std::size_t t = 0; t < tracks.size(); ++t) {

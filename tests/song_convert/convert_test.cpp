@@ -460,6 +460,21 @@ TEST(ConvertSize, RichSongsAreMadeToFit) {
     EXPECT_EQ(thinned.bound_size, 12000 - 10667);
     EXPECT_GE(thinned.dropped, thinned.bound_size);
     EXPECT_EQ(r.bound_size, 0);
+
+    // Beside it a part of few notes, the least needed, each note bent forty times: it is thinned, not left out,
+    // though the busy part then has to give up more.
+    MidiTrack few;
+    for (int i = 0; i < 600; ++i) {
+        few.at(i == 0 ? 0 : 5, {0x91, 72, 100});
+        for (int b = 0; b < 40; ++b) few.at(5, {0xE1, 0, static_cast<std::uint8_t>(b % 2 == 0 ? 0x50 : 0x30)});
+        few.at(5, {0x81, 72, 0});
+    }
+    few.end();
+    const ConvertResult both = convert_ok(midi_file(120, {huge, few}));
+    EXPECT_TRUE(both.left_out.empty());
+    int few_played = 0;
+    for (const SongNote& on : messages(read_song(both.mdi), 0x9)) few_played += on.key == played_key(0, 72) ? 1 : 0;
+    EXPECT_GE(few_played, 600 / 8);
     EXPECT_TRUE(thinned.left_out.empty());
 }
 

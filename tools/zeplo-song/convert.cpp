@@ -1039,23 +1039,31 @@ constexpr std::array<Voicing, 3> VOICINGS = {{
 }};
 
 // A song still too big: its parts are thinned evenly, a step at a time, the least needed first and the melody
-// and the bass last, so that parts are thinned before any is left out whole. The parts thinned free voices and
+// and the bass last, so that parts are thinned before any is left out whole, and all of them to their last
+// step before one is. The parts thinned free voices and
 // bytes, so then each part, the most needed first, gets back as many 64ths as still fit.
 void thin_to_fit(const MergedSong& song, FitPlan& plan, ConvertResult& converted) {
     const std::vector<int>& order = plan.priority;
     const std::size_t kept_last = plan.leading;
     double estimate = static_cast<double>(converted.mdi.size());
     bool stale = false;  // the plan has changed since `converted` was made
+    // Every part is thinned down to its last step before any is left out whole.
+    constexpr std::array<int, 2> FLOORS = {THINNING[THINNING.size() - 2], 0};
     while (!fits(converted)) {
         int part = -1;
-        for (std::size_t protect = kept_last;; protect = 0) {
-            for (std::size_t i = order.size(); i-- > protect;) {
-                const int c = order[i];
-                if (plan.kept[c] > 0 && (part < 0 || plan.kept[c] > plan.kept[part])) {
-                    part = c;
+        for (const int floor : FLOORS) {
+            for (std::size_t protect = kept_last;; protect = 0) {
+                for (std::size_t i = order.size(); i-- > protect;) {
+                    const int c = order[i];
+                    if (plan.kept[c] > floor && (part < 0 || plan.kept[c] > plan.kept[part])) {
+                        part = c;
+                    }
+                }
+                if (part >= 0 || protect == 0) {
+                    break;
                 }
             }
-            if (part >= 0 || protect == 0) {
+            if (part >= 0) {
                 break;
             }
         }

@@ -516,6 +516,52 @@ TEST(ConvertSize, AFamilyOfInstrumentsSharesOneTimbreBeforeNotesAreLost) {
     EXPECT_EQ(timbres, (std::set<Timbre>{bank_program(48).timbre, bank_program(40).timbre}));
 }
 
+// Nine parts of nine families play on, each on a voice of its own, and a tenth part comes in every other bar
+// in place of one of them (the bass too): the parts it displaces would reload their timbres. Most of those notes are
+// left out, each sparing a timbre event, rather than every part thinned; never the melody's or the bass's notes, and
+// never a part whole.
+TEST(ConvertSize, NotesThatWouldChangeATimbreGoBeforeTheMelodyAndTheBass) {
+    constexpr std::uint8_t GUEST = 10;  // MIDI channel 11
+    MidiTrack t;
+    for (std::uint8_t c = 0; c < 9; ++c)
+        t.at(0, {static_cast<std::uint8_t>(0xC0 | c), static_cast<std::uint8_t>(c * 8)});
+    t.at(0, {0xC0 | GUEST, 80});
+    auto key_of = [](std::uint8_t channel) {
+        return static_cast<std::uint8_t>(channel == 0 ? 84 : channel == 8 ? 36 : 60 + channel);
+    };
+    constexpr int ROUNDS = 1000;
+    std::uint32_t delta = 0;
+    int bass_rests = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const int out = round % 2 == 1 ? 1 + (round / 2) % 8 : -1;  // any part but the melody
+        bass_rests += out == 8 ? 1 : 0;
+        for (std::uint8_t c = 0; c < 9; ++c) {
+            const std::uint8_t channel = static_cast<int>(c) == out ? GUEST : c;
+            t.at(delta, {static_cast<std::uint8_t>(0x90 | channel), key_of(channel), 100});
+            delta = 0;
+        }
+        delta = 4;
+        for (std::uint8_t c = 0; c < 9; ++c) {
+            const std::uint8_t channel = static_cast<int>(c) == out ? GUEST : c;
+            t.at(delta, {static_cast<std::uint8_t>(0x80 | channel), key_of(channel), 0});
+            delta = 0;
+        }
+        delta = 1;
+    }
+    t.end();
+    const ConvertResult r = convert_ok(midi_file(120, {t}));
+    EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "notes that would change a timbre left out, but one in 6"),
+              r.steps.end());
+    EXPECT_TRUE(r.left_out.empty());
+    int melody = 0, bass = 0;
+    for (const SongNote& on : messages(read_song(r.mdi), 0x9)) {
+        melody += on.key == played_key(0, 84) ? 1 : 0;
+        bass += on.key == played_key(64, 36) ? 1 : 0;
+    }
+    EXPECT_EQ(melody, ROUNDS);
+    EXPECT_EQ(bass, ROUNDS - bass_rests) << "the bass reloads its timbre when it comes back";
+}
+
 // Fixed voices per part: the melody and the bass keep voices of their own though the bass plays the fewest
 // notes; chords get more voices, the busiest part first; a part left without voices shares the part's it plays
 // beside least, the melody's and the bass's only when there is no other.

@@ -113,6 +113,9 @@ struct FitPlan {
     bool family_timbres = false;  // each family of eight General MIDI programs plays its first one's instrument
     int reload_cost = RELOAD_COSTS[0];
     bool fixed_groups = false;  // each channel keeps voices of its own
+    // Of a part's notes that would reload a timbre (the melody's and the bass's aside), one in this many is kept
+    // and the others left out, each sparing a timbre event; 0 keeps them all.
+    int reloads_kept_one_in = 0;
     // Per part, the 64ths of its notes kept, evenly spread: 64 all of them, 0 the part left out.
     std::array<int, CHANNELS> kept = all_kept();
     // The parts, the most needed first (the melody, the bass, then the busiest): with fixed groups they get
@@ -582,6 +585,12 @@ private:
         }
     }
 
+    // The melody's and the bass's parts, which lose notes last.
+    bool is_leading(int channel) const {
+        const auto leading = plan_.priority.begin() + static_cast<std::ptrdiff_t>(plan_.leading);
+        return std::find(plan_.priority.begin(), leading, channel) != leading;
+    }
+
     // The rhythm voice a percussion key plays on in rhythm mode, which also names its kind of drum.
     static int drum_voice(std::uint8_t key) { return DRUM_VOICE[bank_drum_key(key) - BANK_FIRST_DRUM_KEY]; }
 
@@ -772,6 +781,13 @@ private:
         const BankInstrument& instrument = drum ? bank_drum(key) : bank_program(sounding_program(settings.program));
         const auto& timbre = melodic_timbre(channel, settings.program, key);
         const int voice = pick_voice(channel, key, timbre);
+        const bool reloads = voice >= 0 && !(voices_[voice].timbre_known && voices_[voice].timbre == timbre);
+        if (reloads && plan_.reloads_kept_one_in > 0 && !is_leading(channel) &&
+            reload_turns_[channel]++ % plan_.reloads_kept_one_in != 0) {
+            ++result_.dropped;
+            ++part_dropped_[channel];
+            return;
+        }
         if (voice < 0) {
             ++(grouped_ && group_[channel] == 0 ? result_.dropped : result_.crowded);
             ++part_dropped_[channel];
@@ -919,6 +935,7 @@ private:
     std::array<std::vector<std::uint32_t>, CHANNELS> beats_;  // per part, the beats its notes start on, rising
     std::array<int, CHANNELS> polyphony_{};                   // the most notes a channel sounds at once
     std::array<int, CHANNELS> played_notes_{};
+    std::array<int, CHANNELS> reload_turns_{};     // per part, its notes so far that would reload a timbre
     std::array<std::uint32_t, CHANNELS> group_{};  // with fixed groups, each channel's voices as bits
     bool grouped_ = false;
     std::array<int, BANK_LAST_DRUM_KEY - BANK_FIRST_DRUM_KEY + 1> strikes_{};
@@ -1031,9 +1048,11 @@ struct Voicing {
     const char* name;
     int reload_cost;
     bool fixed_groups;
+    int reloads_kept_one_in = 0;
 };
-constexpr std::array<Voicing, 3> VOICINGS = {{
+constexpr std::array<Voicing, 4> VOICINGS = {{
     {"voices keep their instruments longer", RELOAD_COSTS[1], false},
+    {"notes that would change a timbre left out, but one in 6", RELOAD_COSTS[1], false, 6},
     {"notes cut short to spare timbre changes", RELOAD_COSTS[2], false},
     {"each part keeps voices of its own", RELOAD_COSTS[0], true},
 }};
@@ -1148,6 +1167,7 @@ Fitted fit(const MergedSong& song, bool rhythm) {
             FitPlan tried = plan;
             tried.reload_cost = voicing.reload_cost;
             tried.fixed_groups = voicing.fixed_groups;
+            tried.reloads_kept_one_in = voicing.reloads_kept_one_in;
             ConvertResult candidate = convert_with(song, tried);
             // Thinning only adds to what a way loses before it: one that loses as many already cannot win.
             if (best && fits(best->result) && candidate.lost() >= best->result.lost()) {

@@ -46,7 +46,8 @@ def main(path):
     print()
     print(f"{len(rows)} files: {lost:.0f} notes lost against a bound of {bound:.0f}: {lost / max(bound, 1):.2f} x; "
           f"the {len(small)} that the bytes do not force: {small_lost:.0f} against {small_bound:.0f}: "
-          f"{small_lost / max(small_bound, 1):.2f} x; {over} files above 2 x; worst {file_name(worst)} {worst['ratio']:.2f} x; slowest {file_name(slowest)} "
+          f"{small_lost / max(small_bound, 1):.2f} x; {over} files above 2 x; "
+          f"worst {file_name(worst)} {worst['ratio']:.2f} x; slowest {file_name(slowest)} "
           f"{float(slowest['real_time']):.1f} s")
 
 

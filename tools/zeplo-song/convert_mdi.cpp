@@ -103,18 +103,21 @@ std::vector<std::uint8_t> convert_write_mdi(std::uint16_t division, std::span<co
         tracks[static_cast<std::size_t>(message.voice + 1)].push_back(&message);
         end_tick = std::max(end_tick, message.tick);
     }
-    // The player's count to its next event is 16 bits wide, whichever track that event is on.
-    std::vector<std::uint32_t> times = {0, end_tick};
-    for (const SongMessage& message : messages) {
-        times.push_back(message.tick);
-    }
-    std::sort(times.begin(), times.end());
+    // The player's count to its next event is 16 bits wide, whichever track that event is on. The messages
+    // come in time order.
     std::vector<SongMessage> pauses;
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        for (std::uint32_t at = times[i - 1] + MAX_DELTA; at < times[i]; at += MAX_DELTA) {
+    std::uint32_t last = 0;
+    auto pause_until = [&](std::uint32_t tick) {
+        for (std::uint32_t at = last + MAX_DELTA; at < tick; at += MAX_DELTA) {
             pauses.push_back(convert_empty_message(at));
         }
+        last = tick;
+    };
+    for (const SongMessage& message : messages) {
+        assert(message.tick >= last);
+        pause_until(message.tick);
     }
+    pause_until(end_tick);
     std::vector<const SongMessage*>& own = tracks.front();
     for (const SongMessage& pause : pauses) {
         own.push_back(&pause);

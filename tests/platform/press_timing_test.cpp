@@ -1,10 +1,12 @@
 // Every press that a host saw reaches the main line as a press, however the host's events are batched and
 // whenever the main line polls, waits or sleeps: in a host that sleeps when idle (a stand-in for the window host
-// on a clock of its own) and in the headless host driven by a script.
+// on a clock of its own) and in the headless host driven by a script. And a key that a pointer move's hook plants
+// is read before the press that follows plants another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
@@ -19,10 +21,11 @@ namespace {
 constexpr std::uint64_t MS = 1'000;
 constexpr std::uint64_t HOST_SLICE_US = 50 * MS;  // the longest the window host sleeps at a time
 
-// Button states (driver mask) that reach the host together at one moment.
+// Button states (driver mask) that reach the host together at one moment, with the pointer at x.
 struct Batch {
     std::uint64_t at_us;
     std::vector<std::uint16_t> buttons;
+    std::uint16_t x = 0;
 };
 
 // How the main line looks at the mouse.
@@ -46,9 +49,9 @@ public:
         bool any = false;
         while (next_ < g_batches.size() && g_batches[next_].at_us <= now_us_) {
             for (const std::uint16_t buttons : g_batches[next_].buttons) {
-                // Where the driver's pointer starts: the pointer rests there, and no arrival of it holds the
-                // first press back.
-                pc_mouse_host_event(buttons, 0, 0);
+                // x 0 is where the driver's pointer starts: the pointer rests there, and no arrival of it holds
+                // the first press back.
+                pc_mouse_host_event(buttons, g_batches[next_].x, 0);
             }
             ++next_;
             any = true;
@@ -164,6 +167,59 @@ TEST_F(PressTiming, EveryPressReachesTheMainLineInASleepingHost) {
                 }
             }
         }
+    }
+}
+
+// A dialog that reads keys only, with hooks that make the pointer keys, as the quit dialog's do: the move onto
+// the choice plants Left, a press on it Enter and then waits in the handler. A key read takes the last key
+// waiting, and the dialog asks where the pointer is after each key, to draw the cursor.
+constexpr std::uint16_t CHOICE_X = 200;
+constexpr KeyCode KEY_CODE_LEFT = 0x4B00;
+constexpr KeyCode KEY_CODE_ENTER = 0x1C0D;
+std::uint16_t g_handler_x = 0;
+
+void dialog_handler(std::uint16_t buttons, std::uint16_t x, std::uint16_t /*y*/) {
+    if (x != std::exchange(g_handler_x, x) && x == CHOICE_X) {
+        pc_kbd_replace(KEY_CODE_LEFT);
+    }
+    if (buttons == 1 && x == CHOICE_X) {
+        pc_kbd_replace(KEY_CODE_ENTER);
+        pc_clock_wait_us(200 * MS);
+    }
+}
+
+std::vector<KeyCode> dialog_keys(std::uint64_t until_us) {
+    g_handler_x = 0;
+    pc_mouse_set_handler(0x1F, dialog_handler);
+    std::vector<KeyCode> keys;
+    pc_mouse_state();
+    while (pc_clock_now_us() < until_us && (keys.empty() || keys.back() != KEY_CODE_ENTER)) {
+        KeyCode key = pc_kbd_take();
+        while (pc_kbd_key_waiting()) {
+            key = pc_kbd_take();
+        }
+        keys.push_back(key);
+        pc_mouse_state();
+    }
+    return keys;
+}
+
+// The click that opened the dialog is let go while it is open; then, whenever it comes, the pointer arrives on
+// the choice and presses it a moment later. The move's key is read before the press plants the next, also
+// when the move comes as the wait for the main line to see the release is about to end.
+TEST_F(PressTiming, APointerMovesKeyIsReadBeforeThePressThatFollowsPlantsAnother) {
+    for (std::uint64_t move_us = 100 * MS; move_us <= 500 * MS; move_us += MS) {
+        SCOPED_TRACE("the move at " + std::to_string(move_us / MS) + " ms");
+        g_batches = {{0, {1}},
+                     {MS, {0}},
+                     {move_us, {0}, CHOICE_X},
+                     {move_us + 2 * MS, {1}, CHOICE_X},
+                     {move_us + 3 * MS, {0}, CHOICE_X}};
+        g_poll_cost_us = 0;
+        host_start(HostOptions{}, make_sleeping_host);
+        const std::vector<KeyCode> keys = dialog_keys(move_us + 1000 * MS);
+        pc_host_stop();
+        ASSERT_EQ(keys, (std::vector<KeyCode>{KEY_CODE_LEFT, KEY_CODE_ENTER}));
     }
 }
 

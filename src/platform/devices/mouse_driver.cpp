@@ -403,12 +403,11 @@ bool pc_mouse_deliver_events() {
             mouse.queue.pop_front();
             // A move goes at once; a change that comes with it or after it waits until a whole call of the
             // main line, begun after the move, has ended, so that what the move's hook did (a key it planted) is
-            // seen first. A change of the buttons still being looked at keeps its own wait.
+            // seen first. A change of the buttons still being looked at keeps its own kind of wait, counted
+            // again from the move: its end may be a call away, too soon for the move's key.
             if (deliver(0, clamp_x(next.x), clamp_y(next.y))) {
                 delivered = true;
-                if (!mouse.queue.empty() || delivery.gate != Gate::look) {
-                    close_gate(Gate::turn);
-                }
+                close_gate(Gate::turn);
             }
             continue;
         }
